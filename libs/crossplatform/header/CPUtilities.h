@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+// The absolute, resolved file name of the host's executable / of this module, with '/' as the
+// separator and no length limit. Both return true (an empty out when it cannot be found).
+bool getHostExecutablePath(std::string& out);
+bool getPluginModulePath(std::string& out);
+// The native folder (with trailing separator) of those paths.
+void getHostExecutableFolder(std::string& out);
+std::string getHostExecutableFolder();
+void getPluginModuleFolder(std::string& out);
+std::string getPluginModuleFolder();
+
+std::string concatString(const std::string& head, const std::string& tail);
+
+// printf-style diagnostics, cut to 255 characters, with a line feed appended; written to
+// stderr when the environment variable ONDEVAR_TRACE is set, else dropped.
+void debugTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// C-style escapes in place: BEL, TAB, LF, CR and '\' become "\a", "\t", "\n", "\r", "\\".
+void escapeCString(std::string& text);
+// "\\" -> '\', "\a" BEL, "\n" LF, "\t" TAB, "\r" removed; '\' before anything else stays.
+void unescapeCString(std::string& text);
+// Removes every character that occurs in set.
+void removeCharacters(std::string& text, const std::string& set);
+// Replaces every occurrence of from, left to right without overlaps; returns true.
+bool replaceAll(std::string& text, const std::string& from, const std::string& to);
+// "&" -> "&amp;" first, then "<", ">" and the double quote.
+void escapeXMLText(std::string& text);
+// "&lt;", "&gt;", "&quot;" and then "&amp;" turned back once each.
+void unescapeXMLText(std::string& text);

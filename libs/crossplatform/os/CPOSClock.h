@@ -1,0 +1,6 @@
+#pragma once
+
+#include <cstdint>
+
+// Microseconds of the system's monotonic clock.
+std::uint64_t cposMonotonicMicroseconds();

@@ -1,0 +1,7 @@
+#pragma once
+
+// Dynamic libraries of the platform.
+void* cposLoadLibrary(const char* fileName);
+// true when the library was unloaded.
+bool cposFreeLibrary(void* library);
+void* cposLibrarySymbol(void* library, const char* name);

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+
+// The resolved absolute file name of the module (shared object or executable) that holds this
+// code, empty when it cannot be found.
+std::string cposModulePath();
+// The resolved absolute file name of the process's executable, empty when it cannot be found.
+std::string cposExecutablePath();

@@ -1,0 +1,5 @@
+#include "CPStream.h"
+
+CPStream::~CPStream() {
+    delete _file;
+}
