@@ -12,6 +12,7 @@ ONDEVAR_PACKAGES=(
     libfftw3-dev
     xvfb xauth x11-utils libx11-dev libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
     libxml2-utils python3 locales-all
+    dragonfly-reverb-vst
 )
 
 ondevar_missing_packages() {

@@ -231,7 +231,16 @@ enum VstStringLimits : VstInt32 {
 enum VstPlugCategory : VstInt32 {
     kPlugCategUnknown = 0,
     kPlugCategEffect = 1,
+    kPlugCategSynth = 2,
     kPlugCategRoomFx = 6,
+};
+
+// The key that effEditKeyDown/effEditKeyUp pass: index = character, value = virtual key,
+// opt = modifier bits.
+struct VstKeyCode {
+    VstInt32 character;
+    unsigned char virt;
+    unsigned char modifier;
 };
 
 struct ERect {

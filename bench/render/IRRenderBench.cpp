@@ -1,0 +1,158 @@
+// Time to render a 4-channel impulse response for the convolver (prepare + render of every
+// channel, one after the other and on parallel threads as renderChannels does it) and, where the
+// convolver is built, to render and hand it over (Convolver::init, as the Switch step does).
+// Both run on the host's GUI thread in idle.
+//
+// Arguments: seconds of response, the engine's rate, the model's rate.
+#include "IRRenderUnit.h"
+#include "ParamTables.h"
+
+#if ONDEVAR_BENCH_CONVOLVER
+#include "Convolver.h"
+#endif
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kChannels = 4;
+
+struct Fixture {
+    std::vector<std::vector<float>> ir;
+    std::vector<std::vector<float>> out;
+    IRRenderUnit units[kChannels];
+    RenderParams params[kChannels];
+    std::vector<float> engineParams;
+
+    Fixture(double seconds, float engineRate, float irRate, float mainTime)
+        : engineParams(kParamDefaults, kParamDefaults + kNumHostParams) {
+        engineParams[toIndex(ParamId::IRMainTime)] = mainTime;
+        const int n = static_cast<int>(seconds * irRate);
+        std::mt19937 gen(1);
+        std::normal_distribution<float> noise(0.0f, 0.3f);
+        const int renderLen = renderLength(n, irRate, engineRate, mainTime);
+        for (int k = 0; k < kChannels; ++k) {
+            ir.emplace_back(n);
+            for (int i = 0; i < n; ++i)
+                ir[k][i] = noise(gen) * std::exp(-6.9f * i / n);
+            out.emplace_back(renderLen);
+            params[k].irRate = irRate;
+            params[k].length = n;
+        }
+    }
+
+    void setTargets(float engineRate) {
+        for (int k = 0; k < kChannels; ++k)
+            setRenderTarget(params[k], engineParams.data(), engineRate, static_cast<int>(out[k].size()),
+                            false, 0, 0);
+    }
+
+    // The channels on parallel threads, as renderChannels does it.
+    void renderParallel(float engineRate) {
+        setTargets(engineRate);
+        const float* channels[kChannels];
+        float* outs[kChannels];
+        for (int k = 0; k < kChannels; ++k) {
+            channels[k] = ir[k].data();
+            outs[k] = out[k].data();
+        }
+        renderChannels(units, channels, outs, params, kChannels);
+    }
+
+    // One channel after the other.
+    void renderAll(float engineRate) {
+        setTargets(engineRate);
+        for (int k = 0; k < kChannels; ++k) {
+            units[k].prepare(ir[k].data(), params[k]);
+            units[k].render(out[k].data(), params[k]);
+        }
+    }
+};
+
+void setCounters(benchmark::State& state, double seconds, float engineRate) {
+    state.counters["ir_seconds"] = seconds;
+    state.counters["rate"] = engineRate;
+}
+
+void BM_RenderParallel(benchmark::State& state) {
+    const double seconds = static_cast<double>(state.range(0));
+    const float engineRate = static_cast<float>(state.range(1));
+    const float irRate = static_cast<float>(state.range(2));
+    const float mainTime = static_cast<float>(state.range(3)) / 100.0f;
+    Fixture f(seconds, engineRate, irRate, mainTime);
+    for (auto _ : state) {
+        f.renderParallel(engineRate);
+        benchmark::DoNotOptimize(f.out[0].data());
+    }
+    setCounters(state, seconds, engineRate);
+}
+
+void BM_Render(benchmark::State& state) {
+    const double seconds = static_cast<double>(state.range(0));
+    const float engineRate = static_cast<float>(state.range(1));
+    const float irRate = static_cast<float>(state.range(2));
+    const float mainTime = static_cast<float>(state.range(3)) / 100.0f;
+    Fixture f(seconds, engineRate, irRate, mainTime);
+    for (auto _ : state) {
+        f.renderAll(engineRate);
+        benchmark::DoNotOptimize(f.out[0].data());
+    }
+    setCounters(state, seconds, engineRate);
+}
+
+#if ONDEVAR_BENCH_CONVOLVER
+void BM_RenderAndHandOver(benchmark::State& state) {
+    const double seconds = static_cast<double>(state.range(0));
+    const float engineRate = static_cast<float>(state.range(1));
+    const float irRate = static_cast<float>(state.range(2));
+    const int latencyExponent = static_cast<int>(state.range(3));
+    Fixture f(seconds, engineRate, irRate, 0.5f);
+    Convolver convolver;
+    std::vector<const float*> channels(kChannels);
+    for (auto _ : state) {
+        f.renderParallel(engineRate);
+        for (int k = 0; k < kChannels; ++k)
+            channels[k] = f.out[k].data();
+        int used = 0;
+        for (const RenderParams& p : f.params)
+            used = std::max(used, p.usedLen);
+        const int result =
+            convolver.init(2, kChannels, 2, 512, 3, used, channels.data(), true, true, latencyExponent);
+        benchmark::DoNotOptimize(result);
+    }
+    setCounters(state, seconds, engineRate);
+}
+#endif
+
+// {seconds, engine rate, model rate, IRMainTime x 100}
+void renderArgs(benchmark::internal::Benchmark* b) {
+    for (int seconds : {3, 10})
+        for (int rate : {48000, 96000}) {
+            b->Args({seconds, rate, rate, 50});  // model at the engine's rate
+            b->Args({seconds, rate, 44100, 50}); // a 44.1 kHz model resampled
+        }
+    b->Args({10, 96000, 44100, 25}); // shortened tail
+    b->Args({10, 96000, 44100, 75}); // lengthened tail
+}
+
+BENCHMARK(BM_Render)->Apply(renderArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderParallel)->Apply(renderArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#if ONDEVAR_BENCH_CONVOLVER
+// {seconds, engine rate, model rate, latency exponent}
+void handOverArgs(benchmark::internal::Benchmark* b) {
+    for (int seconds : {3, 10})
+        for (int rate : {48000, 96000})
+            for (int exponent : {0, 13})
+                b->Args({seconds, rate, rate, exponent});
+}
+BENCHMARK(BM_RenderAndHandOver)->Apply(handOverArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,590 @@
+#include "PartitionConvolver.h"
+
+#include "AlignedMemPool.h"
+#include "CpuFeatures.h"
+#include "kernels/Kernels.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+#include <utility>
+
+namespace {
+
+int floatsBytes(int floats) {
+    return floats * static_cast<int>(sizeof(float));
+}
+
+std::string bufferName(int exponent, int channel, const char* what, int floats) {
+    return "Basis " + std::to_string(exponent) + "Channel: " + std::to_string(channel) + " " + what +
+           ", Singles: " + std::to_string(floats) + " Channel" + std::to_string(channel);
+}
+
+} // namespace
+
+PartitionConvolver::PartitionConvolver(int exponent, int inputs, int irs, int outputs, int partitionLength,
+                                       int routingMode, bool useSSE) {
+    _processorHasSSE = cpuHasSSE() ? 1 : 0;
+    _pool = new (std::nothrow) AlignedMemPool;
+    for (auto& row : _routing)
+        for (int32_t& r : row)
+            r = -1;
+    if (!_pool) {
+        _allocFailed = true;
+        return;
+    }
+    allocate(exponent, inputs, irs, outputs, partitionLength, routingMode, true, useSSE);
+}
+
+PartitionConvolver::~PartitionConvolver() {
+    delete _pool;
+}
+
+unsigned PartitionConvolver::memoryBytes() const {
+    return _pool ? _pool->totalBytes() : 0;
+}
+
+void PartitionConvolver::freeTimeBuffers() {
+    for (int c = 0; c < kMaxChannels; ++c) {
+        for (float** p :
+             {&_inCollect[c], &_inConvert[c], &_accumulate[c], &_newest[c], &_previous[c], &_outConvert[c]}) {
+            if (*p)
+                _pool->free(*p);
+            *p = nullptr;
+        }
+    }
+    for (float*& s : _scratch) {
+        if (s)
+            _pool->free(s);
+        s = nullptr;
+    }
+    if (_work)
+        _pool->free(_work);
+    if (_twiddles)
+        _pool->free(_twiddles);
+    _work = nullptr;
+    _twiddles = nullptr;
+}
+
+void PartitionConvolver::freeSpectra() {
+    // Newest first, so that the pool finds each block at once.
+    for (int c = kMaxChannels - 1; c >= 0; --c) {
+        if (_irSpectra[c]) {
+            for (int s = _spectraSlots - 1; s >= 0; --s)
+                if (_irSpectra[c][s])
+                    _pool->free(_irSpectra[c][s]);
+            _pool->free(_irSpectra[c]);
+            _irSpectra[c] = nullptr;
+        }
+    }
+    for (int c = kMaxChannels - 1; c >= 0; --c) {
+        if (_inSpectra[c]) {
+            for (int s = _spectraSlots - 1; s >= 0; --s)
+                if (_inSpectra[c][s])
+                    _pool->free(_inSpectra[c][s]);
+            _pool->free(_inSpectra[c]);
+            _inSpectra[c] = nullptr;
+        }
+    }
+    _spectraInputs = _spectraIRs = _spectraSlots = 0;
+}
+
+bool PartitionConvolver::allocate(int exponent, int inputs, int irs, int outputs, int partitionLength,
+                                  int routingMode, bool firstTime, bool useSSE) {
+    if (!_pool)
+        return false;
+    _useSSE = (useSSE && _processorHasSSE) ? 1 : 0;
+    _exponent = exponent;
+    _fftLength = 1 << exponent;
+    _fftFloats = 2 * _fftLength;
+    _half = _fftLength / 2;
+    _plan = fft::stepPlan(_fftFloats);
+    _position = _delayHead = _completionPosition = 0;
+    _multiplyBase = 1; // the slot after the head: the oldest spectrum meets the last partition
+    _partitionLength = partitionLength == -1 ? _half : partitionLength;
+    _numInputs = inputs;
+    _numIRs = irs;
+    _numOutputs = outputs;
+    _inactive = true;
+    _allocFailed = false;
+    _scale = 1.0f / static_cast<float>(_fftLength);
+    _inputPairs = (inputs + 1) / 2;
+    _outputPairs = (outputs + 1) / 2;
+    _latency = _fftLength;
+
+    // Every buffer of an earlier set-up is released, including those of channels beyond the new
+    // counts, so that re-allocation never accumulates memory.
+    if (!firstTime)
+        freeTimeBuffers();
+    bool ok = true;
+    const std::string basis = "Basis " + std::to_string(exponent);
+    _work = static_cast<int32_t*>(
+        _pool->alloc(_fftLength * 4, basis + " Workarea, Singles: " + std::to_string(_fftLength)));
+    _twiddles = static_cast<float*>(
+        _pool->alloc(floatsBytes(_fftLength), basis + " Sintable, Singles: " + std::to_string(_fftLength)));
+    ok = ok && _work && _twiddles;
+    for (int i = 0; i < inputs && ok; ++i) {
+        _inCollect[i] = static_cast<float*>(
+            _pool->alloc(floatsBytes(_fftFloats), bufferName(exponent, i, "Inputbuffer", _fftFloats)));
+        _inConvert[i] = static_cast<float*>(
+            _pool->alloc(floatsBytes(_fftFloats), bufferName(exponent, i, "InConvertbuffer", _fftFloats)));
+        ok = _inCollect[i] && _inConvert[i];
+    }
+    for (int o = 0; o < outputs && ok; ++o) {
+        _accumulate[o] = static_cast<float*>(
+            _pool->alloc(floatsBytes(_fftFloats), bufferName(exponent, o, "workbuffer", _fftFloats)));
+        _newest[o] = static_cast<float*>(
+            _pool->alloc(floatsBytes(_fftFloats), bufferName(exponent, o, "Outputbuffer1", _fftFloats)));
+        _previous[o] = static_cast<float*>(
+            _pool->alloc(floatsBytes(_fftFloats), bufferName(exponent, o, "Outputbuffer2", _fftFloats)));
+        _outConvert[o] = static_cast<float*>(
+            _pool->alloc(floatsBytes(_fftFloats), bufferName(exponent, o, "OutConverbuffer", _fftFloats)));
+        ok = _accumulate[o] && _newest[o] && _previous[o] && _outConvert[o];
+    }
+    for (int s = 0; s < 2 && ok; ++s) {
+        _scratch[s] = static_cast<float*>(
+            _pool->alloc(floatsBytes(_fftFloats), bufferName(exponent, s, "IRConvertbuffer", _fftFloats)));
+        ok = _scratch[s] != nullptr;
+    }
+    for (auto& flags : _firstWrite)
+        for (bool& f : flags)
+            f = true;
+    _coverage = -1;
+    _partitionCount = _quarterCount = _quartersDone = _forwardSteps = _inverseSteps = 0;
+    buildRouting(routingMode);
+    if (firstTime) {
+        for (int c = 0; c < kMaxChannels; ++c)
+            _irSpectra[c] = _inSpectra[c] = nullptr;
+        _spectraInputs = _spectraIRs = _spectraSlots = 0;
+    }
+    if (!ok) {
+        freeTimeBuffers();
+        _allocFailed = true;
+        return false;
+    }
+    // The twiddle table is built here, outside any audio call.
+    fft::prepare(_fftFloats, _work, _twiddles);
+    return true;
+}
+
+void PartitionConvolver::buildRouting(int routingMode) {
+    for (auto& row : _routing)
+        for (int32_t& r : row)
+            r = -1;
+    switch (routingMode) {
+    case 0:
+        _routing[0][0] = 0;
+        break;
+    case 1:
+        for (int j = 0; j < _numOutputs && j < kMaxChannels; ++j)
+            _routing[0][j] = j;
+        break;
+    case 2:
+        for (int k = 0; k < _numOutputs && k < kMaxChannels; ++k)
+            _routing[k][k < _numIRs ? k : 0] = k;
+        break;
+    case 3: {
+        int in = 0, out = 0;
+        for (int j = 0; j < _numIRs && j < kMaxChannels; ++j) {
+            _routing[in][j] = out;
+            if (++out >= _numOutputs) {
+                out = 0;
+                if (++in >= _numInputs)
+                    in = 0;
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    for (int i = 0; i < kMaxChannels; ++i)
+        for (int j = 0; j < kMaxChannels; ++j)
+            if (i >= _numInputs || j >= _numIRs)
+                _routing[i][j] = -1;
+    for (bool& r : _outputRouted)
+        r = false;
+    for (int i = 0; i < kMaxChannels; ++i)
+        for (int j = 0; j < kMaxChannels; ++j)
+            if (_routing[i][j] >= 0 && _routing[i][j] < _numOutputs)
+                _outputRouted[_routing[i][j]] = true;
+}
+
+bool PartitionConvolver::setIRLength(int samples) {
+    if (!_pool || !_work)
+        return false;
+    freeSpectra();
+    _coverage = samples;
+    _partitionCount = _quarterCount = _quartersDone = 0;
+    _delayHead = 0;
+    _multiplyBase = 1;
+    if (samples <= 0) {
+        _inactive = true;
+        return true;
+    }
+    const int64_t count = partitionsFor(samples, _partitionLength);
+    if (count > kMaxPartitions) {
+        _inactive = true;
+        return false;
+    }
+    const int n = static_cast<int>(count);
+    const int spectrumFloats = _fftLength + 8;
+    bool ok = true;
+    for (int i = 0; i < _numInputs && ok; ++i) {
+        _inSpectra[i] =
+            static_cast<float**>(_pool->alloc(n * static_cast<int>(sizeof(float*)), "inBlock table"));
+        ok = _inSpectra[i] != nullptr;
+    }
+    for (int j = 0; j < _numIRs && ok; ++j) {
+        _irSpectra[j] =
+            static_cast<float**>(_pool->alloc(n * static_cast<int>(sizeof(float*)), "irBlock table"));
+        ok = _irSpectra[j] != nullptr;
+    }
+    _spectraInputs = _numInputs;
+    _spectraIRs = _numIRs;
+    _spectraSlots = n;
+    const std::string basis = " Basis " + std::to_string(_exponent) + " Singles: ";
+    for (int i = 0; i < _numInputs && ok; ++i)
+        for (int s = 0; s < n && ok; ++s) {
+            _inSpectra[i][s] = static_cast<float*>(_pool->alloc(
+                floatsBytes(_fftFloats), "inBlock  Channel " + std::to_string(i) + " Block " +
+                                             std::to_string(s) + basis + std::to_string(_fftFloats)));
+            ok = _inSpectra[i][s] != nullptr;
+        }
+    for (int j = 0; j < _numIRs && ok; ++j)
+        for (int p = 0; p < n && ok; ++p) {
+            _irSpectra[j][p] = static_cast<float*>(_pool->alloc(
+                floatsBytes(spectrumFloats), "irBlock Channel " + std::to_string(j) + " Block " +
+                                                 std::to_string(p) + basis + std::to_string(spectrumFloats)));
+            ok = _irSpectra[j][p] != nullptr;
+        }
+    if (!ok) {
+        freeSpectra();
+        _inactive = true;
+        _allocFailed = true;
+        return false;
+    }
+    _partitionCount = n;
+    _quarterCount = 4 * n;
+    _inactive = false;
+    return true;
+}
+
+void PartitionConvolver::setIR(int channel, const float* samples) {
+    if (_inactive || channel < 0 || channel >= _numIRs || !samples)
+        return;
+    const int n = _partitionCount;
+    const int spectrumBytes = floatsBytes(_fftLength + 8);
+    for (int p = 0; p < n; p += 2) {
+        const int count = (p + 1 < n) ? 2 : 1;
+        for (int k = 0; k < count; ++k) {
+            float* buf = _scratch[k];
+            kernels::clearBuffer(buf, _fftFloats);
+            const int start = (p + k) * _partitionLength;
+            int end = start + _partitionLength;
+            if (end > _coverage)
+                end = _coverage;
+            for (int s = start; s < end; ++s)
+                buf[2 * (s - start)] = samples[s];
+        }
+        if (count == 2)
+            fft::forward2(_fftFloats, _scratch[0], _scratch[1], _work, _twiddles);
+        else
+            fft::forward1(_fftFloats, _scratch[0], _work, _twiddles);
+        for (int k = 0; k < count; ++k)
+            std::memcpy(_irSpectra[channel][p + k], _scratch[k], static_cast<size_t>(spectrumBytes));
+    }
+}
+
+void PartitionConvolver::reset() {
+    _position = _quartersDone = _forwardSteps = _inverseSteps = 0;
+    for (int c = 0; c < kMaxChannels; ++c) {
+        for (float* p :
+             {_inCollect[c], _inConvert[c], _accumulate[c], _outConvert[c], _newest[c], _previous[c]})
+            if (p)
+                kernels::clearBuffer(p, _fftFloats);
+        for (bool& f : _firstWrite[c])
+            f = true;
+    }
+    for (int i = 0; i < _spectraInputs; ++i)
+        if (_inSpectra[i])
+            for (int s = 0; s < _spectraSlots; ++s)
+                kernels::clearBuffer(_inSpectra[i][s], _fftFloats);
+}
+
+void PartitionConvolver::multiplyAccumulate(int input, int ir, int output, int slot, int partition, int r0,
+                                            int r1) {
+    const bool first = _firstWrite[output][r0];
+    for (int r = r0; r <= r1; ++r)
+        _firstWrite[output][r] = false;
+    const int offset = r0 * (_fftLength / 4);
+    const int groups = (_fftLength / 32) * (r1 - r0 + 1) + (r1 == 3 ? 1 : 0);
+    const float* a = _inSpectra[input][slot] + offset;
+    const float* b = _irSpectra[ir][partition] + offset;
+    float* c = _accumulate[output] + offset;
+    if (_useSSE == 1) {
+        static const bool avx = cpuHasAVX();
+        if (avx)
+            kernels::macAVX(a, b, c, groups, first);
+        else
+            kernels::macSSE(a, b, c, groups, first);
+    } else if (_useSSE == 0) {
+        kernels::macPortable(a, b, c, groups, first);
+    }
+}
+
+void PartitionConvolver::multiplyUpTo(int qEnd, bool final) {
+    const int n = _partitionCount;
+    const int qStart = _quartersDone;
+    if (qStart > qEnd)
+        return;
+    if (!final && qEnd / 4 == n - 1) {
+        // The last partition meets the spectrum of the block being completed, which does not
+        // exist yet; it waits for the final call.
+        if (n == 1)
+            return;
+        qEnd = 4 * (n - 1) - 1;
+        if (qStart > qEnd)
+            return;
+    }
+    for (int i = 0; i < _numInputs; ++i)
+        for (int j = 0; j < _numIRs; ++j) {
+            const int o = _routing[i][j];
+            if (o < 0)
+                continue;
+            for (int p = qStart / 4; p <= qEnd / 4; ++p) {
+                const int r0 = p == qStart / 4 ? qStart % 4 : 0;
+                const int r1 = p == qEnd / 4 ? qEnd % 4 : 3;
+                multiplyAccumulate(i, j, o, (_multiplyBase + 4 * n + p) % n, n - 1 - p, r0, r1);
+            }
+        }
+    _quartersDone = qEnd + 1;
+}
+
+void PartitionConvolver::forwardStep(int d) {
+    const int step = d % _plan.count;
+    const int pair = d / _plan.count;
+    const int a = 2 * pair, b = 2 * pair + 1;
+    if (b < _numInputs)
+        fft::forward2Step(step, _plan, _fftFloats, _inConvert[a], _inConvert[b], _work, _twiddles);
+    else
+        fft::forward1Step(step, _plan, _fftFloats, _inConvert[a], _work, _twiddles);
+}
+
+void PartitionConvolver::inverseStep(int d) {
+    const int step = d % _plan.count;
+    const int pair = d / _plan.count;
+    const int a = 2 * pair, b = 2 * pair + 1;
+    if (b < _numOutputs)
+        fft::inverse2Step(step, _plan, _fftFloats, _outConvert[a], _outConvert[b], _work, _twiddles);
+    else
+        fft::inverse1Step(step, _plan, _fftFloats, _outConvert[a], _work, _twiddles);
+}
+
+void PartitionConvolver::insertSpectra() {
+    for (int i = 0; i < _numInputs; ++i)
+        std::swap(_inConvert[i], _inSpectra[i][_delayHead]);
+    _delayHead = (_delayHead + 1) % _partitionCount;
+}
+
+// Hands the accumulated spectra to the output converting buffers. A quarter that no route wrote
+// (an output without a route) is cleared first, so that it is transformed as silence rather than
+// as whatever the buffer held before.
+void PartitionConvolver::finishAccumulation() {
+    for (int o = 0; o < _numOutputs; ++o) {
+        for (int r = 0; r < 4; ++r) {
+            if (!_firstWrite[o][r])
+                continue;
+            const int offset = r * (_fftLength / 4);
+            kernels::clearBuffer(_accumulate[o] + offset, _fftLength / 4 + (r == 3 ? 8 : 0));
+        }
+    }
+    for (int o = 0; o < kMaxChannels; ++o) {
+        std::swap(_accumulate[o], _outConvert[o]);
+        for (bool& f : _firstWrite[o])
+            f = true;
+    }
+}
+
+void PartitionConvolver::rotateOutputs() {
+    for (int o = 0; o < kMaxChannels; ++o) {
+        float* oldPrevious = _previous[o];
+        _previous[o] = _newest[o];
+        _newest[o] = _outConvert[o];
+        _outConvert[o] = oldPrevious;
+    }
+    _inverseSteps = 0;
+}
+
+void PartitionConvolver::advance(int position) {
+    const int S = _plan.count;
+    const int forwardTotal = _inputPairs * S;
+    const int W = (_inputPairs + _outputPairs) * S;
+    const int target = static_cast<int>(static_cast<int64_t>(W) * position / _half);
+    const int forwardTarget = target < forwardTotal ? target : forwardTotal;
+    bool completed = false;
+    while (_forwardSteps + _inverseSteps < forwardTarget) {
+        forwardStep(_forwardSteps + _inverseSteps);
+        if (++_forwardSteps == forwardTotal)
+            completed = true;
+    }
+    if (completed) {
+        insertSpectra();
+        multiplyUpTo(_quarterCount - 1, true);
+        finishAccumulation();
+        _quartersDone = 0;
+        _multiplyBase = _delayHead + 1;
+        _completionPosition = position;
+    } else {
+        const int h1 = _half - 1;
+        const int q =
+            static_cast<int>(static_cast<int64_t>((_half - _completionPosition + position - 2) % h1) *
+                             (_quarterCount - 1) / h1);
+        multiplyUpTo(q, false);
+    }
+    while (_forwardSteps + _inverseSteps < target && _forwardSteps + _inverseSteps >= forwardTotal) {
+        inverseStep(_forwardSteps + _inverseSteps - forwardTotal);
+        ++_inverseSteps;
+    }
+}
+
+void PartitionConvolver::spread(bool replace, int frames, float** inputs, float** outputs) {
+    if (frames < 1 || _inactive)
+        return;
+    int offset = 0;
+    while (frames > 0) {
+        const int c = frames < _half - _position ? frames : _half - _position;
+        for (int i = 0; i < _numInputs; ++i)
+            kernels::collectInput(_inCollect[i], _half, _position, c, inputs[i] + offset);
+        if (outputs)
+            for (int o = 0; o < _numOutputs; ++o) {
+                if (_outputRouted[o])
+                    kernels::spreadOutput(outputs[o] + offset, _newest[o], _previous[o], _half, _position, c,
+                                          _scale, replace);
+                else if (replace)
+                    kernels::clearBuffer(outputs[o] + offset, c);
+            }
+        _position += c;
+        offset += c;
+        frames -= c;
+        advance(_position);
+        if (_position == _half) {
+            for (int i = 0; i < kMaxChannels; ++i)
+                std::swap(_inCollect[i], _inConvert[i]);
+            _forwardSteps = 0;
+            _position = 0;
+            rotateOutputs();
+        }
+    }
+}
+
+void PartitionConvolver::process(bool replace, int frames, float** inputs, float** outputs) {
+    spread(replace, frames, inputs, outputs);
+}
+
+void PartitionConvolver::feed(bool replace, int frames, float** inputs) {
+    spread(replace, frames, inputs, nullptr);
+}
+
+void PartitionConvolver::collectBlock(const float* const* inputs, int offset, int count) {
+    for (int i = 0; i < _numInputs; ++i) {
+        float* buf = _inCollect[i];
+        kernels::collectInput(buf, _half, 0, count, inputs[i] + offset);
+        // Points count..H-1 and H..2H-1 are zero: collectInput cleared H..H+count-1.
+        kernels::clearBuffer(buf + 2 * count, 2 * (_half - count));
+        kernels::clearBuffer(buf + 2 * (_half + count), 2 * (_half - count));
+    }
+    _position = 0;
+    for (int i = 0; i < kMaxChannels; ++i)
+        std::swap(_inCollect[i], _inConvert[i]);
+    _forwardSteps = 0;
+}
+
+void PartitionConvolver::transformInputsNow() {
+    for (int pair = 0; pair < _inputPairs; ++pair) {
+        const int a = 2 * pair, b = 2 * pair + 1;
+        if (b < _numInputs)
+            fft::forward2(_fftFloats, _inConvert[a], _inConvert[b], _work, _twiddles);
+        else
+            fft::forward1(_fftFloats, _inConvert[a], _work, _twiddles);
+    }
+}
+
+void PartitionConvolver::transformOutputsNow() {
+    for (int pair = 0; pair < _outputPairs; ++pair) {
+        const int a = 2 * pair, b = 2 * pair + 1;
+        if (b < _numOutputs)
+            fft::inverse2(_fftFloats, _outConvert[a], _outConvert[b], _work, _twiddles);
+        else
+            fft::inverse1(_fftFloats, _outConvert[a], _work, _twiddles);
+    }
+}
+
+void PartitionConvolver::multiplyAll() {
+    const int n = _partitionCount;
+    for (int i = 0; i < _numInputs; ++i)
+        for (int j = 0; j < _numIRs; ++j) {
+            const int o = _routing[i][j];
+            if (o < 0)
+                continue;
+            for (int p = 0; p < n; ++p)
+                multiplyAccumulate(i, j, o, (3 * n - p + _delayHead - 1) % n, p, 0, 3);
+        }
+    _quartersDone = _quarterCount;
+    finishAccumulation();
+    _quartersDone = 0;
+    transformOutputsNow();
+    rotateOutputs();
+}
+
+void PartitionConvolver::block(bool replace, int frames, const float* const* inputs, float** outputs,
+                               bool* partial) {
+    if (partial)
+        *partial = false;
+    if (frames < 1 || _inactive)
+        return;
+    int offset = 0;
+    while (frames > 0) {
+        const int c = frames < _partitionLength ? frames : _partitionLength;
+        collectBlock(inputs, offset, c);
+        transformInputsNow();
+        insertSpectra();
+        multiplyAll();
+        if (outputs) {
+            for (int o = 0; o < _numOutputs; ++o) {
+                // An output without a route is silence; it shares a transform with its pair's
+                // other output, whose rounding it would otherwise carry at a very low level.
+                if (!_outputRouted[o]) {
+                    if (replace)
+                        kernels::clearBuffer(outputs[o] + offset, c);
+                    continue;
+                }
+                kernels::blockOutputNewest(outputs[o] + offset, _newest[o], c, _scale, replace);
+                kernels::blockOutputPrevious(outputs[o] + offset, _previous[o], _partitionLength, c, _scale);
+            }
+        }
+        offset += c;
+        frames -= c;
+        if (partial)
+            *partial = c < _partitionLength;
+    }
+}
+
+void PartitionConvolver::processBlock(bool replace, int frames, float** inputs, float** outputs,
+                                      bool* partial) {
+    block(replace, frames, inputs, outputs, partial);
+}
+
+void PartitionConvolver::feedBlock(int frames, float** inputs) {
+    block(false, frames, inputs, nullptr, nullptr);
+}
+
+void PartitionConvolver::primeBlock(const float* const* inputs, bool last) {
+    if (_inactive)
+        return;
+    collectBlock(inputs, 0, _partitionLength);
+    transformInputsNow();
+    insertSpectra();
+    if (last)
+        multiplyAll();
+}

@@ -1,0 +1,43 @@
+#include "IRRenderMath.h"
+
+float interpolate6(const float* y, int i, float frac) {
+    const float z = frac - 0.5f;
+    const float e1 = y[i + 1] + y[i], o1 = y[i + 1] - y[i];
+    const float e2 = y[i + 2] + y[i - 1], o2 = y[i + 2] - y[i - 1];
+    const float e3 = y[i + 3] + y[i - 2], o3 = y[i + 3] - y[i - 2];
+    const float c0 = e1 * 0.40513396f + e2 * 0.09251794f + e3 * 0.002348066f;
+    const float c1 = o1 * 0.28342807f + o2 * 0.21703278f + o3 * 0.013092947f;
+    const float c2 = e1 * -0.19133769f + e2 * 0.16187845f + e3 * 0.029460171f;
+    const float c3 = o1 * -0.16471626f + o2 * -0.0015454721f + o3 * 0.033992715f;
+    const float c4 = e1 * 0.038457986f + e2 * -0.05712936f + e3 * 0.01866751f;
+    const float c5 = o1 * 0.0431795f + o2 * -0.018028142f + o3 * 0.0015217002f;
+    return ((((c5 * z + c4) * z + c3) * z + c2) * z + c1) * z + c0;
+}
+
+float smoothFade(float x) {
+    if (x < 0.0f)
+        return 0.0f;
+    if (x > 1.0f)
+        return 1.0f;
+    // sin(pi x / 2) by its polynomial on 0..1.
+    const float x2 = x * x;
+    const float s = x * (1.5707948f + x2 * (-0.645921f + x2 * (0.07948767f + x2 * -0.004362476f)));
+    const float u = s * s;
+    return u * u * (3.0f - 2.0f * u);
+}
+
+float slopeCurve(float x, float slope) {
+    if (x > 1.0f)
+        return 1.0f;
+    if (x < 0.0f)
+        return 0.0f;
+    if (slope <= 0.0f) {
+        const float s = slope < -1.0f ? -1.0f : slope;
+        const float x4 = (x * x) * (x * x);
+        return s * (x - x4) + x;
+    }
+    const float s = slope > 1.0f ? 1.0f : slope;
+    const float d = x - 1.0f;
+    const float d4 = (d * d) * (d * d);
+    return s + x - (d4 + x) * s;
+}

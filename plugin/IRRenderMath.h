@@ -1,0 +1,14 @@
+// Small numeric helpers of the impulse-response rendering: the resampling interpolator and the
+// two envelope curves.
+#pragma once
+
+// 6-point, 5th-order polynomial interpolation of a signal oversampled by 2 (z-form), between
+// y[i] and y[i + 1] at frac (0..1). Reads y[i - 2] .. y[i + 3].
+float interpolate6(const float* y, int i, float frac);
+
+// A smooth 0 -> 1 step over x in 0..1: smoothstep of sin^2(pi x / 2) (0 below, 1 above).
+float smoothFade(float x);
+
+// An envelope curve over x in 0..1 (0 below, 1 above). slope -1 gives x^4, 0 gives x,
+// 1 gives 1 - (1 - x)^4; values between blend linearly.
+float slopeCurve(float x, float slope);

@@ -1,0 +1,23 @@
+// The lowpass of the impulse-response upsampler: two branches of three second-order allpass
+// sections behind a first-order allpass pair, summed, followed by a first-difference emphasis.
+// Runs in double precision because the work buffer is filtered forward and backward over
+// millions of samples.
+#pragma once
+
+class OversampleFilter {
+public:
+    OversampleFilter();
+
+    // cutoff is the normalised corner (1 = Nyquist of the rate the filter runs at).
+    void design(double cutoff);
+    void reset();
+    double step(float x);
+
+private:
+    double _z[21];
+    double _a;
+    double _q[6];
+    double _r[6];
+    double _prev;
+    double _emphasis;
+};

@@ -1,0 +1,96 @@
+// The effect the host sees: owns the reverb engine, the settings store and the two model stores,
+// and answers the host's VST operations. Every parameter change runs through applyParameter.
+#pragma once
+
+#include "ModelStore.h"
+#include "ParamTables.h"
+#include "PluginEffectBase.h"
+#include "ReverbEngine.h"
+#include "SettingsStore.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+// The host executable's and this module's full file paths, '/' separated (empty when unknown).
+std::string hostExecutablePath();
+std::string pluginModulePath();
+// Upper-cases the text byte by byte.
+void toUpperInPlace(std::string& text);
+
+// One program: its chunk (owned, malloc'd) and its name.
+struct ProgramSlot {
+    void* chunk = nullptr;
+    int chunkSize = 0;
+    char name[vst::kVstMaxProgNameLen] = {};
+};
+
+class ReverbEffect : public PluginEffectBase {
+public:
+    explicit ReverbEffect(vst::audioMasterCallback audioMaster);
+    ~ReverbEffect() override;
+
+    void setParameter(vst::VstInt32 index, float value) override;
+    float getParameter(vst::VstInt32 index) override;
+    void setParameterAutomated(vst::VstInt32 index, float value) override;
+    void process(float** inputs, float** outputs, vst::VstInt32 sampleFrames) override;
+    void processReplacing(float** inputs, float** outputs, vst::VstInt32 sampleFrames) override;
+    void setProgram(vst::VstInt32 program) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override;
+    void getParameterLabel(vst::VstInt32 index, char* label) override;
+    void getParameterDisplay(vst::VstInt32 index, char* text) override;
+    void getParameterName(vst::VstInt32 index, char* text) override;
+    vst::VstInt32 getChunk(void** data, bool isPreset) override;
+    vst::VstInt32 setChunk(void* data, vst::VstInt32 byteSize, bool isPreset) override;
+    void setSampleRate(float rate) override;
+    void setBlockSize(vst::VstInt32 size) override;
+    void suspend() override;
+    void resume() override;
+    bool canParameterBeAutomated(vst::VstInt32 index) override;
+    bool getProgramNameIndexed(vst::VstInt32 category, vst::VstInt32 index, char* text) override;
+    bool copyProgram(vst::VstInt32 destination) override;
+    bool setSpeakerArrangement(vst::VstSpeakerArrangement* input,
+                               vst::VstSpeakerArrangement* output) override;
+    bool setBypass(bool onOff) override;
+    bool getEffectName(char* name) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    vst::VstInt32 canDo(char* text) override;
+    vst::VstInt32 fxIdle() override;
+    vst::VstInt32 startProcess() override;
+    vst::VstInt32 stopProcess() override;
+
+    // The path of every parameter change: rebuild rules, settings store, engine, editor.
+    void applyParameter(int id, float value, bool notifyGUI);
+
+private:
+    friend class ReverbEffectTestAccess;
+
+    void init();
+    void saveProgram(int program);
+    // Hands the loaded model or the imported response to the engine and clears irRebuildPending.
+    void rebuildIR();
+    // Shows a value in the editor window at once.
+    void updateEditorParameter(int id, float value);
+
+    // Members in the order of the effect's data model.
+    ReverbEngine engine;
+    SettingsStore settingsStore;
+    ModelStore modelStore;
+    ModelStore importStore;
+    std::atomic<bool> irRebuildPending{true};
+    ProgramSlot programs[1];
+    std::atomic<bool> pushToGUI[kNumHostParams];
+    bool editOpen[kNumHostParams];
+    bool fullRefresh = false;
+    void* chunkBuffer = nullptr;
+    uint32_t lastIdleTick = 0;
+    std::atomic<bool> processed{false};
+    int idleCount = 0;
+    std::atomic<bool> inProcess{false};
+    std::atomic<bool> suspended{true};
+    std::atomic<bool> resetting{false};
+    bool nameChanged = false;
+    bool deferResumeWork = false;
+};

@@ -1,0 +1,979 @@
+#include "ReverbEngine.h"
+
+#include "DenormalGuard.h"
+#include "SaturatingTrunc.h"
+#include "StereoWidth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <thread>
+
+// The flags and meters shared with the audio thread never fall back to a lock.
+static_assert(std::atomic<bool>::is_always_lock_free, "lock-free flags");
+static_assert(std::atomic<int>::is_always_lock_free, "lock-free states");
+static_assert(std::atomic<float>::is_always_lock_free, "lock-free meters");
+
+namespace {
+
+// Upper bound on the state-machine steps of one synchronous resume; a full mode change takes 6.
+constexpr int kMaxResumeSteps = 64;
+
+bool isOn(float v) {
+    return v >= 0.5f;
+}
+
+} // namespace
+
+ReverbEngine::ControlSection::ControlSection(ReverbEngine& e) : engine(e) {
+    // Sequentially consistent on both sides: either the audio thread sees this flag and skips
+    // its block, or this thread sees the audio thread inside and waits for it to leave.
+    engine.controlInside.fetch_add(1);
+    while (engine.audioInside.load())
+        std::this_thread::yield();
+}
+
+ReverbEngine::ControlSection::~ControlSection() {
+    engine.controlInside.fetch_sub(1);
+}
+
+ReverbEngine::ReverbEngine() {
+    for (auto& m : meters)
+        m.store(0.0f, std::memory_order_relaxed);
+    tapRingL.init(ringMemory[0], kTapRingLength);
+    tapRingR.init(ringMemory[1], kTapRingLength);
+    for (int c = 0; c < kNumChains; ++c) {
+        float* memory = unitMemory[c];
+        for (int u = 0; u < kUnitsPerChain; ++u) {
+            chains[c][u].init(memory, kDiffusionUnitLengths[u]);
+            memory += kDiffusionUnitLengths[u];
+        }
+    }
+    allocateScratch(kDefaultBlockSize);
+
+    // sampleRate is still 0 here, so the rate-dependent steps (ramps, followers) are set for 44.1 kHz.
+    setSampleRate(44100.0f);
+    targetMode = 3;
+    std::fill(params, params + kNumParams, 0.0f);
+    applyDefaults();
+    for (auto& m : meters)
+        m.store(0.0f, std::memory_order_relaxed);
+    for (auto& f : followers)
+        f.reset();
+    std::fill(chainOut, chainOut + 4, 0.0f);
+    playImportIR = inputMute = inputMono2All = false;
+    updateIRGain();
+    designEQ();
+    importGain = 0.5f;
+    revMode = 3;
+    targetMode = 3;
+    requestedMode = 3;
+    changeRequested = false;
+    state = static_cast<int>(EngineState::Idle);
+    params[6] = 0.0f;
+    if (requestedMode != 0) {
+        requestedMode = 0;
+        requestModeChange();
+    }
+    immediateSteps = true;
+}
+
+ReverbEngine::~ReverbEngine() = default;
+
+void ReverbEngine::applyDefaults() {
+    struct Default {
+        int id;
+        float value;
+    };
+    // Ids 0-18 in order, each followed by its update (Rev Mode is set by the caller).
+    static const Default kUpdated[] = {
+        {0, 1.0f},       {1, 0.5f},       {2, 0.5f},       {3, 0.5f},       {4, 0.0f},       {5, 0.5f},
+        {7, 0.4f},       {8, 1.0f},       {9, 0.0f},       {10, 1.0f},      {11, 0.924182f}, {12, 0.0f},
+        {13, 0.389834f}, {14, 0.598389f}, {15, 0.252113f}, {16, 0.778151f}, {17, 0.447158f}, {18, 0.631981f},
+    };
+    for (const Default& d : kUpdated) {
+        params[d.id] = d.value;
+        updateParameter(d.id);
+    }
+    // Ids 19-29 are only stored.
+    static const float kStored[] = {0.0f, 0.2f, 0.5f, 1.0f, 0.0f, 0.0f, 0.5f, 1.0f, 1.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 11; ++i)
+        params[19 + i] = kStored[i];
+    // Ids 30-60 through setParameter.
+    static const float kSet[] = {0.0f, 0.0f,      0.0f, 0.5f, 0.5f,      0.5f, 0.738561f, 0.477121f,
+                                 0.0f, 0.5f,      1.0f, 0.5f, 1.0f,      0.0f, 0.211111f, 0.92605f,
+                                 0.5f, 0.825707f, 0.5f, 0.0f, 0.592717f, 0.5f, 0.0f,      0.259384f,
+                                 0.5f, 1.0f,      1.0f, 1.0f, 1.0f,      0.0f, 1.0f};
+    for (int i = 0; i < 31; ++i)
+        setParameter(30 + i, kSet[i]);
+}
+
+void ReverbEngine::setParameter(int id, float v) {
+    if (!(v >= 0.0f))
+        v = 0.0f; // NaN and negative values
+    else if (v > 1.0f)
+        v = 1.0f;
+    if (id >= 0 && id < kNumParams) {
+        params[id] = v;
+        updateParameter(id);
+        return;
+    }
+    switch (id) {
+    case 100:
+        playImportIR = isOn(v);
+        updateIRGain();
+        designEQ();
+        break;
+    case 104:
+        importGain = v;
+        updateIRGain();
+        break;
+    case 111:
+        inputMute = isOn(v);
+        break;
+    case 112:
+        inputMono2All = isOn(v);
+        break;
+    case 113:
+    case 114:
+    case 115:
+    case 116:
+        meters[id - 113].store(v, std::memory_order_relaxed);
+        if (v == 0.0f)
+            followers[id - 113].reset();
+        break;
+    default:
+        break;
+    }
+}
+
+float ReverbEngine::getParameter(int id) const {
+    if (id >= 0 && id < kNumParams)
+        return params[id];
+    if (id >= 113 && id <= 116)
+        return meters[id - 113].load(std::memory_order_relaxed);
+    return -1.0f;
+}
+
+void ReverbEngine::requestForTargets(bool m0, bool m1, bool m2) {
+    const int target = targetMode.load();
+    if ((target == 0 && m0) || (target == 1 && m1) || (target == 2 && m2))
+        requestModeChange();
+}
+
+void ReverbEngine::updateParameter(int id) {
+    switch (id) {
+    case 1:
+    case 2:
+        updateWidth(id);
+        break;
+    case 3:
+        updateDryWet();
+        break;
+    case 4:
+        updatePreDelay();
+        break;
+    case 5:
+        updateERTailGains();
+        requestForTargets(true, false, false);
+        break;
+    case 6: {
+        const int m = truncToInt(params[6] * 8.0f + 0.5f);
+        if (m < 0 || m > 3 || m == requestedMode.load())
+            break;
+        requestedMode = m;
+        requestModeChange();
+        break;
+    }
+    case 7:
+    case 8:
+        updateERPattern();
+        requestForTargets(false, false, true);
+        break;
+    case 9:
+        updateTailDelay();
+        break;
+    case 10:
+        updateDensity();
+        break;
+    case 11:
+        updateRoomSize();
+        requestForTargets(false, true, false);
+        break;
+    case 12:
+        updateAmbience();
+        break;
+    case 13:
+    case 14:
+    case 15:
+        updateBandMultipliers();
+        break;
+    case 16:
+        updateTailLowpass();
+        break;
+    case 17:
+        updateTailHighpass();
+        break;
+    case 18:
+        updateColour();
+        break;
+    case 23:
+    case 44:
+        requestForTargets(true, false, false);
+        break;
+    case 26:
+        requestForTargets(true, true, false);
+        break;
+    case 27:
+        // The reflection spread follows IR Size while mode 2 is the target.
+        if (targetMode.load() == 2)
+            updateERPattern();
+        requestForTargets(true, false, true);
+        break;
+    case 33:
+    case 34:
+    case 35:
+    case 36:
+    case 37:
+    case 38:
+    case 39:
+    case 40:
+    case 41:
+    case 42:
+        requestForTargets(true, false, true);
+        break;
+    case 43:
+        requestForTargets(true, true, true);
+        break;
+    case 45:
+    case 46:
+    case 55:
+        designHighShelf();
+        break;
+    case 47:
+    case 48:
+    case 49:
+    case 56:
+        designM1();
+        break;
+    case 50:
+    case 51:
+    case 52:
+    case 57:
+        designM2();
+        break;
+    case 53:
+    case 54:
+    case 58:
+        designLowShelf();
+        break;
+    case 59:
+        designEQ();
+        break;
+    case 60:
+        updateRoomSize();
+        requestForTargets(false, true, false);
+        if (targetMode.load() == 3)
+            updateERPattern();
+        break;
+    default:
+        break; // 0 is read by process; 19-22, 24, 25, 28-32 are only stored
+    }
+}
+
+// ---- Coefficient updates ----------------------------------------------------------------------
+
+void ReverbEngine::updateWidth(int id) {
+    computeWidthMatrix(params[id], id == 1 ? inWidth : outWidth);
+}
+
+void ReverbEngine::updateDryWet() {
+    dryGain = crossfadeGain(params[3]);
+    wetGain = crossfadeGain(1.0f - params[3]);
+}
+
+void ReverbEngine::updatePreDelay() {
+    const int d = truncToInt(sampleRate * params[4] * 0.199f);
+    tapRingL.setPreDelay(d);
+    tapRingR.setPreDelay(d);
+}
+
+void ReverbEngine::updateTailDelay() {
+    const int t = truncToInt(params[9] * sampleRate * 0.199f);
+    tapRingL.setTailDelay(t);
+    tapRingR.setTailDelay(t);
+}
+
+void ReverbEngine::updateERTailGains() {
+    erGain = crossfadeGain(params[5]);
+    tailGain = crossfadeGain(1.0f - params[5]);
+}
+
+void ReverbEngine::updateAmbience() {
+    ambienceMid = crossfadeGain(params[12]);
+    ambienceEnd = crossfadeGain(1.0f - params[12]);
+}
+
+void ReverbEngine::updateBandMultipliers() {
+    const float t = params[13];
+    const float lo = params[14];
+    const float hi = params[15];
+    tailLoMul = lo <= 0.5f ? 2.0f * (lo - 0.5f) * t : 2.0f * (lo - 0.5f) * (1.0f - t);
+    tailHiMul = hi <= 0.5f ? 2.0f * (hi - 0.5f) * t : 2.0f * (hi - 0.5f) * (1.0f - t);
+}
+
+void ReverbEngine::updateTailLowpass() {
+    const float f = 20.0f * std::pow(100.0f, params[16]);
+    for (auto& s : tailLP)
+        s.designLowpass(2.0f * f / sampleRate);
+}
+
+void ReverbEngine::updateTailHighpass() {
+    const float f = 2000.0f * std::pow(10.0f, params[17]);
+    for (auto& s : tailHP)
+        s.designHighpass(2.0f * f / sampleRate);
+}
+
+void ReverbEngine::updateColour() {
+    const float f = targetMode.load() == 2 ? 12000.0f : 20.0f + 19980.0f * params[18] * params[18];
+    for (auto& s : colourLP)
+        s.designLowpass(2.0f * f / sampleRate);
+}
+
+int ReverbEngine::computeERPattern(int target, int offsets[2][kNumPatternTaps],
+                                   float gains[2][kNumPatternTaps]) const {
+    const int p = truncToInt(params[7] * 20.0f + 0.5f);
+    const ERPattern* pattern = (p >= 1 && p <= kNumERPatternsTabled) ? &kERPatterns[p - 1] : nullptr;
+    float s = params[8];
+    if (target == 2)
+        s = (params[27] + 1.0f) * 0.5f * params[8];
+    else if (target == 3)
+        s = params[60] * params[8];
+    const float spread = s * 0.99f + 0.01f;
+    int maxDelay = 0;
+    for (int ch = 0; ch < 2; ++ch) {
+        for (int k = 0; k < kNumPatternTaps; ++k) {
+            offsets[ch][k] = pattern ? truncToInt(spread * pattern->time[ch][k] * sampleRate) : 0;
+            gains[ch][k] = pattern ? pattern->gain[ch][k] : 0.0f;
+            maxDelay = std::max(maxDelay, offsets[ch][k]);
+        }
+    }
+    return maxDelay;
+}
+
+void ReverbEngine::updateERPattern() {
+    int offsets[2][kNumPatternTaps];
+    float gains[2][kNumPatternTaps];
+    erMaxDelay = computeERPattern(targetMode.load(), offsets, gains);
+    tapRingL.setTaps(offsets[0], gains[0]);
+    tapRingR.setTaps(offsets[1], gains[1]);
+}
+
+void ReverbEngine::updateRoomSize() {
+    const float k = (params[60] * params[11] * 0.99f + 0.01f) * sampleRate * 2.0833333e-5f;
+    for (int c = 0; c < kNumChains; ++c)
+        for (int u = 0; u < kUnitsPerChain; ++u)
+            chains[c][u].setDelay(k * static_cast<float>(kDiffusionPrimes[c][u]));
+}
+
+void ReverbEngine::updateDensity() {
+    for (int c = 0; c < kNumChains; ++c)
+        for (int u = 0; u < kUnitsPerChain; ++u)
+            chains[c][u].setGain(params[10] * kDiffusionGainFactors[u]);
+}
+
+float ReverbEngine::bandGainDb(int gainId, int switchId) const {
+    if (isOn(params[59]) && !playImportIR && isOn(params[switchId]))
+        return (params[gainId] - 0.5f) * 24.0f;
+    return 0.0f;
+}
+
+namespace {
+// The EQ corner 20 x 1000^v Hz, rounded to single precision.
+float eqFrequency(float v) {
+    return static_cast<float>(20.0 * std::pow(1000.0, static_cast<double>(v)));
+}
+float eqInvQ(float v) {
+    return 1.0f / (0.5f * std::pow(40.0f, v));
+}
+} // namespace
+
+void ReverbEngine::designLowShelf() {
+    const float w = 2.0f * eqFrequency(params[53]) / sampleRate;
+    const float dB = bandGainDb(54, 58);
+    for (auto& s : lowShelf)
+        s.designLow(w, dB);
+}
+
+void ReverbEngine::designHighShelf() {
+    const float w = 2.0f * eqFrequency(params[45]) / sampleRate;
+    const float dB = bandGainDb(46, 55);
+    for (auto& s : highShelf)
+        s.designHigh(w, dB);
+}
+
+void ReverbEngine::designM1() {
+    const float w = 2.0f * eqFrequency(params[47]) / sampleRate;
+    const float invQ = eqInvQ(params[49]);
+    const float dB = bandGainDb(48, 56);
+    for (auto& s : peakM1)
+        s.design(w, invQ, dB);
+}
+
+void ReverbEngine::designM2() {
+    const float w = 2.0f * eqFrequency(params[50]) / sampleRate;
+    const float invQ = eqInvQ(params[52]);
+    const float dB = bandGainDb(51, 57);
+    for (auto& s : peakM2)
+        s.design(w, invQ, dB);
+}
+
+void ReverbEngine::designEQ() {
+    designHighShelf();
+    designM1();
+    designM2();
+    designLowShelf();
+}
+
+// ---- Rate, block size, latency, reset -----------------------------------------------------------
+
+void ReverbEngine::setSampleRate(float rate) {
+    if (!(rate > 0.0f) || !std::isfinite(rate) || rate == sampleRate)
+        return;
+    sampleRate = rate;
+    invSampleRate = 1.0f / rate;
+    updatePreDelay();
+    updateERPattern();
+    updateTailDelay();
+    updateRoomSize();
+    updateColour();
+    updateTailLowpass();
+    updateTailHighpass();
+    inputFade.setStep(44.0f / rate);
+    wetFade.setStep(44.0f / rate);
+    designEQ();
+    for (auto& f : followers)
+        f.setDecay(5.5f / rate);
+    requestModeChange();
+}
+
+bool ReverbEngine::allocateScratch(int n) {
+    std::unique_ptr<float[]> fresh[6];
+    for (auto& b : fresh) {
+        b.reset(new (std::nothrow) float[n]());
+        if (!b)
+            return false;
+    }
+    std::unique_ptr<float[]>* slots[6] = {&convInL, &convInR, &convOutL, &convOutR, &algoL, &algoR};
+    {
+        ControlSection section(*this);
+        for (int i = 0; i < 6; ++i)
+            slots[i]->swap(fresh[i]);
+        scratchLength = n;
+    }
+    return true; // the old buffers are freed here, outside the section
+}
+
+void ReverbEngine::setBlockSize(int n) {
+    if (n < 1)
+        return;
+    if (n != blockSize) {
+        // When the buffers cannot be had, the old ones stay and blocks run in pieces of their size.
+        allocateScratch(n);
+        blockSize = n;
+        blockTracker = BlockTracker{0, 0, n};
+        immediateSteps = true;
+        requestModeChange();
+        return;
+    }
+    immediateSteps = true;
+}
+
+bool ReverbEngine::setLatencyMode(int mode) {
+    static const int kDelays[3] = {0, 2048, 8192};
+    const bool valid = mode >= 0 && mode <= 2;
+    latencyMode = valid ? mode : 0;
+    dryLine.setDelay(kDelays[latencyMode]);
+    wetLine.setDelay(kDelays[latencyMode]);
+    return valid;
+}
+
+void ReverbEngine::clearDelayState(bool withDryLine) {
+    if (withDryLine)
+        dryLine.clear();
+    wetLine.clear();
+    tapRingL.clear();
+    tapRingR.clear();
+    for (auto& chain : chains)
+        for (auto& unit : chain)
+            unit.clear();
+    for (auto& s : tailLP)
+        s.clear();
+    for (auto& s : tailHP)
+        s.clear();
+    for (auto& s : colourLP)
+        s.clear();
+    std::fill(chainOut, chainOut + 4, 0.0f);
+}
+
+void ReverbEngine::clearEQ() {
+    for (int ch = 0; ch < 2; ++ch) {
+        lowShelf[ch].clear();
+        highShelf[ch].clear();
+        peakM1[ch].clear();
+        peakM2[ch].clear();
+    }
+}
+
+void ReverbEngine::restartForFadeIn() {
+    // The dry line keeps running: the dry signal is never interrupted by a mode change.
+    clearDelayState(false);
+    clearEQ();
+    inputFade.setTarget(true);
+    wetFade.setTarget(true);
+}
+
+void ReverbEngine::reset() {
+    ControlSection section(*this);
+    clearDelayState(true);
+    clearEQ();
+    for (int i = 0; i < 4; ++i) {
+        meters[i].store(0.0f, std::memory_order_relaxed);
+        followers[i].reset();
+    }
+    if (convolver.isInitialised())
+        convolver.reset();
+}
+
+void ReverbEngine::suspend() {
+    immediateSteps = true;
+}
+
+void ReverbEngine::resume(bool allowSynchronous) {
+    if (allowSynchronous && immediateSteps) {
+        for (int i = 0; i < kMaxResumeSteps && isBusy(); ++i)
+            idle(false);
+    }
+    immediateSteps = false;
+}
+
+// ---- State machine ------------------------------------------------------------------------------
+
+bool ReverbEngine::isBusy() const {
+    return changeRequested.load() || state.load() != static_cast<int>(EngineState::Idle);
+}
+
+void ReverbEngine::requestModeChange() {
+    if (changeRequested.load())
+        return;
+    // A request while Prepare waits to run is absorbed: Prepare reads the latest values itself.
+    // One that arrives while Prepare is running may be too late for it and is kept.
+    if (state.load() == static_cast<int>(EngineState::Prepare) && !prepareRunning.load())
+        return;
+    changeRequested = true;
+}
+
+void ReverbEngine::waitForConvolverIdle() const {
+    // convolverActive is already false: the audio thread finishes at most the call it is in.
+    while (inConvolver.load())
+        std::this_thread::yield();
+}
+
+void ReverbEngine::idle(bool jumpFades) {
+    stepMachine(jumpFades || immediateSteps.load());
+}
+
+void ReverbEngine::stepMachine(bool fast) {
+    switch (static_cast<EngineState>(state.load())) {
+    case EngineState::Idle:
+        if (changeRequested.load()) {
+            changeRequested = false;
+            irRendered = false;
+            state = static_cast<int>(EngineState::Prepare);
+        }
+        break;
+    case EngineState::Prepare: {
+        prepareRunning = true;
+        const int target = requestedMode.load();
+        if (target < 0 || target > 3) {
+            targetMode = 0;
+        } else {
+            targetMode = target;
+            if (target != 3) {
+                if (irLoaded && !irRendered) {
+                    renderTail();
+                } else {
+                    irRendered = false;
+                    convolverReady = false;
+                }
+            }
+            state = static_cast<int>(EngineState::FadeOut);
+        }
+        prepareRunning = false;
+        break;
+    }
+    case EngineState::FadeOut:
+        inputFade.setTarget(false);
+        wetFade.setTarget(false);
+        if (fast) {
+            inputFade.jump();
+            wetFade.jump();
+        }
+        if (wetFade.current == 0.0f) {
+            convolverActive = false;
+            convolverReady = false;
+            state = static_cast<int>(EngineState::Switch);
+        }
+        break;
+    case EngineState::Switch: {
+        const int target = targetMode.load();
+        if (target < 0 || target > 3) {
+            targetMode = 0;
+            break;
+        }
+        if (target == 3) {
+            revMode = 3;
+            state = static_cast<int>(EngineState::FadeIn);
+            break;
+        }
+        revMode = target;
+        convolverActive = false;
+        if (irRendered && !convolverReady) {
+            if (convolverSeenActive.load() && !fast)
+                break; // no block has run with the convolver off yet
+            waitForConvolverIdle();
+            // Set after any initialisation (a failed one leaves the convolver silent), except
+            // when the response could not even be copied for it.
+            const bool usable = initConvolver() != Convolver::kErrOutOfMemory;
+            convolverActive.store(usable); // publishes the new set-up to the audio thread
+        }
+        state = static_cast<int>(EngineState::FadeIn);
+        break;
+    }
+    case EngineState::FadeIn:
+        updateColour();
+        updateERTailGains();
+        // The reflection spread depends on the target mode as the colour does.
+        updateERPattern();
+        if (fast) {
+            ControlSection section(*this);
+            restartForFadeIn();
+        } else {
+            // The audio thread restarts the network at the start of its next block, so that
+            // no block has to be skipped while the delay memory is cleared.
+            fadeInPending.store(true);
+        }
+        state = static_cast<int>(EngineState::Settle);
+        break;
+    case EngineState::Settle:
+        if (fast) {
+            if (fadeInPending.exchange(false)) {
+                ControlSection section(*this);
+                restartForFadeIn();
+            }
+            inputFade.jump();
+            wetFade.jump();
+        }
+        if (wetFade.current == 1.0f)
+            state = static_cast<int>(EngineState::Idle);
+        break;
+    default:
+        state = static_cast<int>(EngineState::Idle);
+        break;
+    }
+}
+
+// ---- Audio paths --------------------------------------------------------------------------------
+
+void ReverbEngine::process(float** in, float** out, int n, bool replacing) {
+    if (n < 1 || !in || !out || !in[0] || !out[0] || !out[1])
+        return;
+    DenormalGuard denormals;
+    audioInside.store(true);
+    if (controlInside.load() != 0) {
+        // The other thread is changing the audio state: this block is skipped.
+        audioInside.store(false);
+        if (replacing) {
+            std::fill(out[0], out[0] + n, 0.0f);
+            std::fill(out[1], out[1] + n, 0.0f);
+        }
+        return;
+    }
+    if (fadeInPending.load(std::memory_order_relaxed) && fadeInPending.exchange(false))
+        restartForFadeIn();
+    const float* inL = in[0];
+    const float* inR = (inputMono2All || !in[1]) ? in[0] : in[1];
+    float* outL = out[0];
+    float* outR = out[1];
+    const int piece = scratchLength;
+
+    // The block tracker sees the lengths handed on to the convolver.
+    const int tracked = std::min(n, piece);
+    if (tracked == blockTracker.lastLength) {
+        if (blockTracker.equalCount < 100000)
+            ++blockTracker.equalCount;
+    } else {
+        blockTracker.lastLength = tracked;
+        blockTracker.equalCount = 0;
+    }
+
+    const int mode = revMode.load(std::memory_order_relaxed);
+    if (mode < 0 || mode > 3) {
+        if (replacing) {
+            std::fill(outL, outL + n, 0.0f);
+            std::fill(outR, outR + n, 0.0f);
+        }
+    } else {
+        for (int offset = 0; offset < n; offset += piece) {
+            const int len = std::min(piece, n - offset);
+            processPiece(mode, inL + offset, inR + offset, outL + offset, outR + offset, len, replacing);
+        }
+    }
+    audioInside.store(false);
+}
+
+void ReverbEngine::processPiece(int mode, const float* inL, const float* inR, float* outL, float* outR, int n,
+                                bool replacing) {
+    blockPrologue(mode);
+    switch (mode) {
+    case 0:
+        replacing ? runMode0<true>(inL, inR, outL, outR, n) : runMode0<false>(inL, inR, outL, outR, n);
+        break;
+    case 1:
+        replacing ? runMode1<true>(inL, inR, outL, outR, n) : runMode1<false>(inL, inR, outL, outR, n);
+        break;
+    case 2:
+        replacing ? runMode2<true>(inL, inR, outL, outR, n) : runMode2<false>(inL, inR, outL, outR, n);
+        break;
+    default:
+        replacing ? runMode3<true>(inL, inR, outL, outR, n) : runMode3<false>(inL, inR, outL, outR, n);
+        break;
+    }
+    publishMeters();
+}
+
+void ReverbEngine::blockPrologue(int mode) {
+    inputFade.snap();
+    wetFade.snap();
+    for (int ch = 0; ch < 2; ++ch) {
+        lowShelf[ch].flushBelow(1e-6f);
+        highShelf[ch].flushBelow(1e-6f);
+        peakM1[ch].flushBelow(1e-6f);
+        peakM2[ch].flushBelow(1e-6f);
+    }
+    if (mode == 1 || mode == 3) {
+        for (auto& s : tailLP)
+            s.flushBelow(1e-12f);
+        for (auto& s : tailHP)
+            s.flushBelow(1e-12f);
+    }
+    if (mode == 1 || mode == 2 || mode == 3) {
+        for (auto& s : colourLP)
+            s.flushBelow(1e-12f);
+    }
+}
+
+void ReverbEngine::publishMeters() {
+    for (int i = 0; i < 4; ++i)
+        meters[i].store(followers[i].value, std::memory_order_relaxed);
+}
+
+void ReverbEngine::runConvolver(int n) {
+    // Announce the call before reading the flag; the other thread clears the flag before it
+    // waits for this one, so it never re-initialises the convolver during the call.
+    inConvolver.store(true);
+    const bool active = convolverActive.load();
+    if (active && convolver.isReady()) {
+        float* inputs[2] = {convInL.get(), convInR.get()};
+        float* outputs[2] = {convOutL.get(), convOutR.get()};
+        convolver.process(true, n, inputs, outputs);
+    } else {
+        // Nothing to play: the wet buffers must not repeat an old block.
+        std::fill(convOutL.get(), convOutL.get() + n, 0.0f);
+        std::fill(convOutR.get(), convOutR.get() + n, 0.0f);
+    }
+    inConvolver.store(false);
+    convolverSeenActive.store(active);
+}
+
+template <bool Replacing>
+inline void ReverbEngine::outputStage(float wL, float wR, float dL, float dR, float* outL, float* outR,
+                                      int i) {
+    float eL = lowShelf[0].low(wL);
+    float eR = lowShelf[1].low(wR);
+    eL = peakM1[0].process(eL);
+    eR = peakM1[1].process(eR);
+    eL = peakM2[0].process(eL);
+    eR = peakM2[1].process(eR);
+    eL = highShelf[0].high(eL);
+    eR = highShelf[1].high(eR);
+    const float oL = eL * outWidth[0] + eR * outWidth[2];
+    const float oR = eL * outWidth[1] + eR * outWidth[3];
+    const float c2 = wetFade.advance();
+    const float yL = oL * wetGain * c2 + dL * dryGain;
+    const float yR = oR * wetGain * c2 + dR * dryGain;
+    followers[2].process(yL);
+    followers[3].process(yR);
+    if (Replacing) {
+        outL[i] = yL;
+        outR[i] = yR;
+    } else {
+        outL[i] += yL;
+        outR[i] += yR;
+    }
+}
+
+inline void ReverbEngine::networkStep(float tapL, float tapR, float t, float c, float& aL, float& aR) {
+    const float s0 = chainOut[0], s1 = chainOut[1], s2 = chainOut[2], s3 = chainOut[3];
+    const float m0 = (s0 - s1) * c;
+    const float m1 = (s0 + s1) * c;
+    const float m2 = (-s2 - s3) * c;
+    const float m3 = (s2 - s3) * c;
+    const float lo = tailLoMul;
+    const float hi = tailHiMul;
+    const float fb0 = tailLP[0].lowpass(m0) * lo + tailHP[0].highpass(m0) * hi + m0 * t;
+    const float fb3 = tailLP[1].lowpass(m3) * lo + tailHP[1].highpass(m3) * hi + m3 * t;
+    const float fb2 = tailLP[2].lowpass(m2) * lo + tailHP[2].highpass(m2) * hi + m2 * t;
+    const float fb1 = tailLP[3].lowpass(m1) * lo + tailHP[3].highpass(m1) * hi + m1 * t;
+    const float inputs[4] = {fb0 * 0.7f + tapL, fb3 * 0.7f + tapR, fb2 * 0.7f + tapL, fb1 * 0.7f + tapR};
+    float mid[4];
+    float end[4];
+    for (int ch = 0; ch < kNumChains; ++ch) {
+        DiffusionUnit* units = chains[ch];
+        float x = units[0].process(inputs[ch]);
+        x = units[1].process(x);
+        x = units[2].process(x);
+        mid[ch] = x;
+        x = units[3].process(x);
+        x = units[4].process(x);
+        end[ch] = units[5].process(x);
+    }
+    aL = (mid[0] + mid[2]) * ambienceMid + (s0 + s2) * ambienceEnd;
+    aR = (mid[1] + mid[3]) * ambienceMid + (s1 + s3) * ambienceEnd;
+    for (int ch = 0; ch < kNumChains; ++ch)
+        chainOut[ch] = end[ch];
+}
+
+template <bool Replacing>
+void ReverbEngine::runMode0(const float* inL, const float* inR, float* outL, float* outR, int n) {
+    const float g = inputMute ? 0.0f : params[0];
+    float* cL = convInL.get();
+    float* cR = convInR.get();
+    for (int i = 0; i < n; ++i) {
+        const float xL = g * inL[i] + 1e-8f;
+        const float xR = g * inR[i] + 1e-8f;
+        followers[0].process(xL);
+        followers[1].process(xR);
+        const float c = inputFade.advance();
+        const float yL = (xL * inWidth[0] + xR * inWidth[2]) * c;
+        const float yR = (xL * inWidth[1] + xR * inWidth[3]) * c;
+        cL[i] = tapRingL.processPre(yL) * irGain;
+        cR[i] = tapRingR.processPre(yR) * irGain;
+    }
+    runConvolver(n);
+    const float* wL = convOutL.get();
+    const float* wR = convOutR.get();
+    for (int i = 0; i < n; ++i) {
+        dryLine.process(g * inL[i] + 1e-8f, g * inR[i] + 1e-8f);
+        outputStage<Replacing>(wL[i], wR[i], dryLine.outL, dryLine.outR, outL, outR, i);
+    }
+}
+
+template <bool Replacing>
+void ReverbEngine::runMode1(const float* inL, const float* inR, float* outL, float* outR, int n) {
+    const float g = inputMute ? 0.0f : params[0];
+    const float t = params[13];
+    float* cL = convInL.get();
+    float* cR = convInR.get();
+    float* aLbuf = algoL.get();
+    float* aRbuf = algoR.get();
+    for (int i = 0; i < n; ++i) {
+        const float xL = g * inL[i] + 1e-8f;
+        const float xR = g * inR[i] + 1e-8f;
+        followers[0].process(xL);
+        followers[1].process(xR);
+        const float c = inputFade.advance();
+        const float yL = (xL * inWidth[0] + xR * inWidth[2]) * c;
+        const float yR = (xL * inWidth[1] + xR * inWidth[3]) * c;
+        float tailL, preL, tailR, preR;
+        tapRingL.processTailPre(yL, tailL, preL);
+        tapRingR.processTailPre(yR, tailR, preR);
+        float aL, aR;
+        networkStep(tailL, tailR, t, c, aL, aR);
+        aLbuf[i] = colourLP[0].lowpass(aL);
+        aRbuf[i] = colourLP[1].lowpass(aR);
+        cL[i] = preL * irGain;
+        cR[i] = preR * irGain;
+    }
+    runConvolver(n);
+    const float* wL = convOutL.get();
+    const float* wR = convOutR.get();
+    for (int i = 0; i < n; ++i) {
+        dryLine.process(g * inL[i] + 1e-8f, g * inR[i] + 1e-8f);
+        wetLine.process(aLbuf[i], aRbuf[i]);
+        outputStage<Replacing>(wL[i] * erGain + wetLine.outL * tailGain,
+                               wR[i] * erGain + wetLine.outR * tailGain, dryLine.outL, dryLine.outR, outL,
+                               outR, i);
+    }
+}
+
+template <bool Replacing>
+void ReverbEngine::runMode2(const float* inL, const float* inR, float* outL, float* outR, int n) {
+    const float g = inputMute ? 0.0f : params[0];
+    float* cL = convInL.get();
+    float* cR = convInR.get();
+    float* aLbuf = algoL.get();
+    float* aRbuf = algoR.get();
+    for (int i = 0; i < n; ++i) {
+        const float xL = g * inL[i] + 1e-8f;
+        const float xR = g * inR[i] + 1e-8f;
+        followers[0].process(xL);
+        followers[1].process(xR);
+        const float c = inputFade.advance();
+        const float yL = (xL * inWidth[0] + xR * inWidth[2]) * c;
+        const float yR = (xL * inWidth[1] + xR * inWidth[3]) * c;
+        float preL, erL, preR, erR;
+        tapRingL.processPreReflections(yL, preL, erL);
+        tapRingR.processPreReflections(yR, preR, erR);
+        cL[i] = preL * irGain;
+        cR[i] = preR * irGain;
+        aLbuf[i] = colourLP[0].lowpass(erL);
+        aRbuf[i] = colourLP[1].lowpass(erR);
+    }
+    runConvolver(n);
+    const float* wL = convOutL.get();
+    const float* wR = convOutR.get();
+    for (int i = 0; i < n; ++i) {
+        dryLine.process(g * inL[i] + 1e-8f, g * inR[i] + 1e-8f);
+        wetLine.process(aLbuf[i], aRbuf[i]);
+        outputStage<Replacing>(wL[i] * tailGain + wetLine.outL * erGain,
+                               wR[i] * tailGain + wetLine.outR * erGain, dryLine.outL, dryLine.outR, outL,
+                               outR, i);
+    }
+}
+
+template <bool Replacing>
+void ReverbEngine::runMode3(const float* inL, const float* inR, float* outL, float* outR, int n) {
+    convolverSeenActive.store(convolverActive.load());
+    const float g = inputMute ? 0.0f : params[0];
+    const float t = params[13];
+    for (int i = 0; i < n; ++i) {
+        // The whole reverb is fed from the latency-delayed dry signal.
+        dryLine.process(g * inL[i] + 1e-8f, g * inR[i] + 1e-8f);
+        const float dL = dryLine.outL;
+        const float dR = dryLine.outR;
+        followers[0].process(dL);
+        followers[1].process(dR);
+        const float c = inputFade.advance();
+        const float yL = (dL * inWidth[0] + dR * inWidth[2]) * c;
+        const float yR = (dL * inWidth[1] + dR * inWidth[3]) * c;
+        float tailL, erL, tailR, erR;
+        tapRingL.processTailReflections(yL, tailL, erL);
+        tapRingR.processTailReflections(yR, tailR, erR);
+        float aL, aR;
+        networkStep(tailL, tailR, t, c, aL, aR);
+        const float wL = colourLP[0].lowpass(erL * erGain + aL * tailGain);
+        const float wR = colourLP[1].lowpass(erR * erGain + aR * tailGain);
+        outputStage<Replacing>(wL, wR, dL, dR, outL, outR, i);
+    }
+}

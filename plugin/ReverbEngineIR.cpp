@@ -1,0 +1,123 @@
+// The engine's impulse-response half: taking over the loaded channels, rendering them for the
+// target mode and rate, and handing the result to the convolver. GUI thread only; the audio
+// thread never touches these buffers while the convolver is off.
+#include "ReverbEngine.h"
+
+#include "ModelStore.h"
+#include "SaturatingTrunc.h"
+
+#include <algorithm>
+#include <cmath>
+
+void ReverbEngine::updateIRGain() {
+    irGain = playImportIR ? irBaseGain * std::pow(10.0f, (importGain * 48.0f - 24.0f) * 0.05f) : irBaseGain;
+}
+
+bool ReverbEngine::loadIR(float** samples, const ModelChannelSummary& summary,
+                          const ModelChannelEntry* entries, bool directSwitch, bool removeSilence,
+                          float /*gain: already in summary.minGain*/, int mode) {
+    // A Rev Mode value beyond the modes must not make the load fail: the mode that the engine
+    // is playing or switching to is kept.
+    if (mode < 0 || mode > 3)
+        mode = requestedMode.load();
+    const int count = summary.entryCount;
+    if (count != 0 && count != 2 && count != 4)
+        return false;
+    if (count != 0 && (!samples || !entries))
+        return false;
+    for (int k = 0; k < count; ++k)
+        if (!samples[k])
+            return false;
+    // The start index comes from file data: it is kept inside the channels.
+    const int minLength = std::max(summary.minLength, 0);
+    const int start = removeSilence ? std::min(std::max(summary.minPeakIndex, 0), minLength) : 0;
+    const int len = minLength - start;
+    bool loaded = false;
+    if (count != 0 && len >= 1 && irBuffers.allocate(count, len)) {
+        irChannels = count;
+        irLength = len;
+        irNormGain = summary.minGain;
+        irSampleRate = static_cast<float>(summary.sampleRate);
+        const float ratio = irSampleRate > 0.0f ? sampleRate / irSampleRate : 0.0f;
+        for (int k = 0; k < count; ++k) {
+            RenderParams& p = renderParams[k];
+            p.irRate = irSampleRate;
+            p.length = len;
+            p.directEnd = truncToInt(static_cast<double>(entries[k].directEnd) * ratio);
+            p.keepDirect = !directSwitch;
+            p.reserved = 0;
+            std::copy(samples[k] + start, samples[k] + start + len, irBuffers.channel(k));
+        }
+        loaded = true;
+    }
+    if (!loaded) {
+        // No channels (or none that could be held): the convolver plays nothing.
+        irBuffers.clear();
+        irChannels = 0;
+        irLength = 0;
+    }
+    irLoaded = loaded;
+    requestedMode = mode;
+    irRendered = false;
+    convolverReady = false;
+    requestModeChange();
+    return true;
+}
+
+void ReverbEngine::renderTail() {
+    irRendered = false;
+    convolverReady = false;
+    if (irChannels != 2 && irChannels != 4)
+        return;
+    renderLen = renderLength(irLength, irSampleRate, sampleRate, params[33]);
+    if (renderLen < 1 || !renderOut.allocate(irChannels, renderLen))
+        return;
+    const int target = targetMode.load();
+    // The crossover of mode 2 is the largest reflection delay that mode will play.
+    int offsets[2][kNumPatternTaps];
+    float gains[2][kNumPatternTaps];
+    const int reflectionEnd = computeERPattern(target, offsets, gains);
+    for (int k = 0; k < irChannels; ++k) {
+        RenderParams& p = renderParams[k];
+        setRenderTarget(p, params, sampleRate, renderLen, playImportIR, target, reflectionEnd);
+        if (renderUnits[k].prepare(irBuffers.channel(k), p)) {
+            renderUnits[k].render(renderOut.channel(k), p);
+        } else {
+            std::fill(renderOut.channel(k), renderOut.channel(k) + renderLen, 0.0f);
+            p.usedLen = 0;
+        }
+    }
+    irRendered = true;
+}
+
+int ReverbEngine::initConvolver() {
+    if (irChannels != 2 && irChannels != 4)
+        return irChannels - 4;
+    if (renderOut.channels() != irChannels || renderLen < 1)
+        return Convolver::kErrLength;
+    if (!convIR.allocate(irChannels, renderLen))
+        return Convolver::kErrOutOfMemory;
+    for (int k = 0; k < irChannels; ++k)
+        std::copy(renderOut.channel(k), renderOut.channel(k) + renderLen, convIR.channel(k));
+    irBaseGain = irNormGain;
+    updateIRGain();
+
+    // The convolver's block: the declared one with a fixed latency; without latency the host's
+    // actual block once ten equal blocks have been seen, else the declared one.
+    int block = blockSize;
+    if (latencyMode == 0)
+        block = blockTracker.equalCount >= 9 ? blockTracker.lastLength : blockTracker.declaredLength;
+    if (block <= 0)
+        block = 1024;
+    int length = 0;
+    for (int k = 0; k < irChannels; ++k) {
+        const int used = renderParams[k].usedLen;
+        length = std::max(length, used < 0 ? renderLen : used);
+    }
+    length = std::min(length, renderLen);
+    static const int kLatencyExponents[3] = {0, 11, 13};
+    const int result = convolver.init(2, irChannels, 2, block, irChannels == 4 ? 3 : 2, length,
+                                      convIR.pointers(), true, true, kLatencyExponents[latencyMode]);
+    convolverReady = true;
+    return result;
+}

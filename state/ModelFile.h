@@ -1,0 +1,24 @@
+// The model file writer shared by the model store and the content tool.
+#pragma once
+
+#include "ModelFormat.h"
+
+#include <cstdint>
+#include <string>
+
+// Everything a model file holds. Channels 0 .. channelCount - 1 are written, each with its
+// record and its samples.
+struct ModelFileContent {
+    const uint32_t* fileTable = nullptr; // 16 words; the scramble flag decides the scramble
+    const ModelHeader* header = nullptr;
+    const ModelChannelInfo* channelInfo = nullptr;
+    const float* const* samples = nullptr;
+    const int32_t* lengths = nullptr;
+    int channelCount = 0;
+};
+
+// Writes the magic, the byte-order byte 0, the table and the chunks (Header, one ChannelInfo per
+// channel, one Samples per channel) as given; every chunk word is scrambled when the table's
+// flag is set. The file is written under a temporary name in the same folder and renamed over
+// path at the end, so a failed save leaves an existing file as it was. False on any failure.
+bool writeModelFile(const std::string& path, const ModelFileContent& content);

@@ -1,0 +1,159 @@
+// Counts every allocation of the test binary by replacing the global operator new and delete.
+#include "Convolver.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <random>
+#include <vector>
+
+namespace {
+
+std::atomic<long> gAllocations{0};
+std::atomic<long> gLiveBytes{0};
+
+// Each block carries its size in front, so that delete can account for it.
+constexpr size_t kHeader = 16;
+
+__attribute__((noinline)) void* countedAlloc(size_t size) {
+    void* raw = std::malloc(size + kHeader);
+    if (!raw)
+        return nullptr;
+    *static_cast<size_t*>(raw) = size;
+    gAllocations.fetch_add(1);
+    gLiveBytes.fetch_add(static_cast<long>(size));
+    return static_cast<char*>(raw) + kHeader;
+}
+
+__attribute__((noinline)) void countedFree(void* p) {
+    if (!p)
+        return;
+    void* raw = static_cast<char*>(p) - kHeader;
+    gLiveBytes.fetch_sub(static_cast<long>(*static_cast<size_t*>(raw)));
+    std::free(raw);
+}
+
+} // namespace
+
+void* operator new(size_t size) {
+    void* p = countedAlloc(size);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+void* operator new[](size_t size) {
+    return operator new(size);
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    return countedAlloc(size);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+    return countedAlloc(size);
+}
+void operator delete(void* p) noexcept {
+    countedFree(p);
+}
+void operator delete[](void* p) noexcept {
+    countedFree(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    countedFree(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    countedFree(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    countedFree(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    countedFree(p);
+}
+
+namespace {
+
+std::vector<float> response(int length, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> d(-1.0f, 1.0f);
+    std::vector<float> v(length);
+    for (float& x : v)
+        x = d(rng);
+    return v;
+}
+
+TEST(ConvolverAllocation, ProcessNeverAllocates) {
+    const std::vector<float> ir = response(60000, 1);
+    const float* ch[4] = {ir.data(), ir.data(), ir.data(), ir.data()};
+    std::vector<float> in0(20000, 0.25f), in1(20000, -0.5f), out0(20000), out1(20000);
+    float* ins[2] = {in0.data(), in1.data()};
+    float* outs[2] = {out0.data(), out1.data()};
+    struct Row {
+        int block, latency, routing;
+    } rows[] = {{32, 0, 3}, {128, 0, 2}, {300, 0, 3}, {1024, 11, 3}, {512, 13, 2}, {10000, 0, 3}};
+    for (const Row& r : rows) {
+        Convolver conv;
+        ASSERT_EQ(
+            conv.init(2, r.routing == 3 ? 4 : 2, 2, r.block, r.routing, 60000, ch, true, true, r.latency), 0);
+        const long before = gAllocations.load();
+        // Whole, partial (forcing a rebuild) and oversized blocks, in replace and add mode, across
+        // several periods of every stage, and a reset in between.
+        std::mt19937 rng(r.block);
+        std::uniform_int_distribution<int> sizes(1, 2 * r.block + 1);
+        for (int k = 0; k < 200; ++k) {
+            const int n = k % 3 == 0 ? r.block : sizes(rng);
+            conv.process(k % 2 == 0, std::min(n, 20000), ins, outs);
+            if (k == 100)
+                conv.reset();
+        }
+        EXPECT_EQ(gAllocations.load(), before) << "block " << r.block;
+    }
+}
+
+TEST(ConvolverAllocation, MemoryIsConstantOverForcedReinitialisations) {
+    const std::vector<float> a = response(100000, 2), b = response(100000, 3);
+    const float* chA[4] = {a.data(), a.data(), a.data(), a.data()};
+    const float* chB[4] = {b.data(), b.data(), b.data(), b.data()};
+    std::vector<float> in(512, 0.1f), out0(512), out1(512);
+    float* ins[2] = {in.data(), in.data()};
+    float* outs[2] = {out0.data(), out1.data()};
+    Convolver conv;
+    // A first round over every shape, so that each kind of set-up has been seen once.
+    auto cycle = [&](int k) {
+        const int shapes[][4] = {{4, 512, 0, 3}, {2, 128, 0, 2}, {4, 1024, 11, 3}, {2, 64, 13, 2}};
+        const int* s = shapes[k % 4];
+        const int length = k % 2 == 0 ? 100000 : 37000;
+        ASSERT_EQ(conv.init(2, s[0], 2, s[1], s[3], length, k % 3 ? chA : chB, true, true, s[2]), 0);
+        conv.process(true, 512, ins, outs);
+        conv.process(true, 100, ins, outs);
+    };
+    for (int k = 0; k < 4; ++k)
+        cycle(k);
+    const long baseline = gLiveBytes.load();
+    for (int k = 0; k < 100; ++k) {
+        cycle(k);
+        if (k % 4 == 3) {
+            EXPECT_EQ(gLiveBytes.load(), baseline) << "after re-initialisation " << k;
+        }
+    }
+    // A smaller response frees the partitions beyond its count.
+    ASSERT_EQ(conv.init(2, 4, 2, 512, 3, 1000, chA, true, true, 0), 0);
+    EXPECT_LT(gLiveBytes.load(), baseline);
+}
+
+TEST(ConvolverAllocation, MoreInputsOnALaterInitGetTheirHistory) {
+    const std::vector<float> ir = response(5000, 4);
+    const float* ch[8] = {ir.data(), ir.data(), ir.data(), ir.data(),
+                          ir.data(), ir.data(), ir.data(), ir.data()};
+    Convolver conv;
+    ASSERT_EQ(conv.init(1, 1, 1, 64, 2, 5000, ch, true, true, 0), 0);
+    ASSERT_EQ(conv.init(4, 4, 4, 64, 2, 5000, ch, true, true, 0), 0);
+    std::vector<std::vector<float>> x(4, std::vector<float>(100, 0.5f)), y(4, std::vector<float>(100));
+    float* ins[4] = {x[0].data(), x[1].data(), x[2].data(), x[3].data()};
+    float* outs[4] = {y[0].data(), y[1].data(), y[2].data(), y[3].data()};
+    conv.process(true, 100, ins, outs); // partial block: rebuilds from all four histories
+    conv.process(true, 64, ins, outs);
+    SUCCEED();
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+#include "AlignedMemPool.h"
+#include "CpuFeatures.h"
+#include "kernels/Kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+struct AlignedBuffer {
+    explicit AlignedBuffer(int floats) : data(static_cast<float*>(pool.alloc(floats * 4, "test"))) {}
+    AlignedMemPool pool;
+    float* data;
+};
+
+void fillRandom(float* p, int count, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> d(-2.0f, 2.0f);
+    for (int k = 0; k < count; ++k)
+        p[k] = d(rng);
+}
+
+TEST(AlignedMemPool, AccountsPaddingAndAlignsZeroFilledBlocks) {
+    AlignedMemPool pool;
+    auto* a = static_cast<unsigned char*>(pool.alloc(20, "a"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(pool.firstBlock()->paddedSize, 24u);
+    EXPECT_EQ(pool.firstBlock()->rawSize, 40u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 16, 0u);
+    for (int k = 0; k < 20; ++k)
+        EXPECT_EQ(a[k], 0);
+    AlignedMemPool two;
+    two.alloc(100, "x");
+    two.alloc(64, "y");
+    EXPECT_EQ(two.totalBytes(), 200u);
+    for (int size : {1, 15, 16, 17, 4097}) {
+        auto* p = static_cast<unsigned char*>(pool.alloc(size, "s"));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+        for (int k = 0; k < size; ++k)
+            ASSERT_EQ(p[k], 0);
+    }
+}
+
+TEST(AlignedMemPool, FreeRemovesOneBlockAndKeepsTheOrder) {
+    AlignedMemPool pool;
+    void* a = pool.alloc(16, "a");
+    void* b = pool.alloc(32, "b");
+    void* c = pool.alloc(48, "c");
+    EXPECT_TRUE(pool.free(b));
+    ASSERT_EQ(pool.blockCount(), 2);
+    EXPECT_EQ(pool.firstBlock()->aligned, a);
+    EXPECT_EQ(pool.firstBlock()->next->aligned, c);
+    EXPECT_EQ(pool.firstBlock()->next->name, "c");
+    EXPECT_FALSE(pool.free(b)); // no longer handed out
+    int local = 0;
+    EXPECT_FALSE(pool.free(&local));
+    EXPECT_FALSE(pool.free(nullptr));
+    EXPECT_EQ(pool.blockCount(), 2);
+}
+
+TEST(AlignedMemPool, RefusesNegativeSizes) {
+    AlignedMemPool pool;
+    EXPECT_EQ(pool.alloc(-1, "neg"), nullptr);
+    EXPECT_EQ(pool.blockCount(), 0);
+}
+
+TEST(Kernels, ProcessorFeatureQuery) {
+#if defined(__x86_64__)
+    EXPECT_TRUE(cpuHasSSE()); // every x86-64 processor has SSE
+#endif
+    SUCCEED();
+}
+
+using MacFn = void (*)(const float*, const float*, float*, int, bool);
+
+// Portable (double precision), SSE and, where available, AVX agree to single-precision rounding,
+// both when storing and when adding; SSE and AVX agree exactly.
+TEST(Kernels, MultiplyAccumulateVariantsAgree) {
+    const int groups = 129;
+    AlignedBuffer a(8 * groups), b(8 * groups);
+    fillRandom(a.data, 8 * groups, 1);
+    fillRandom(b.data, 8 * groups, 2);
+    std::vector<MacFn> fns = {kernels::macPortable, kernels::macSSE};
+    if (cpuHasAVX())
+        fns.push_back(kernels::macAVX);
+    std::vector<std::vector<float>> results;
+    for (MacFn fn : fns) {
+        AlignedBuffer c(8 * groups);
+        fillRandom(c.data, 8 * groups, 3);
+        fn(a.data, b.data, c.data, groups, false); // add onto random contents
+        fn(b.data, a.data, c.data, groups, false);
+        std::vector<float> r(c.data, c.data + 8 * groups);
+        fn(a.data, b.data, c.data, groups, true); // store
+        r.insert(r.end(), c.data, c.data + 8 * groups);
+        results.push_back(r);
+    }
+    // The exact reference: double products of the float inputs.
+    std::vector<float> init(8 * groups);
+    fillRandom(init.data(), 8 * groups, 3);
+    for (size_t v = 0; v < results.size(); ++v) {
+        for (int g = 0; g < groups; ++g)
+            for (int t = 0; t < 4; ++t) {
+                const int re = 8 * g + t, im = re + 4;
+                const double ar = a.data[re], ai = a.data[im], br = b.data[re], bi = b.data[im];
+                const double pr = ar * br - ai * bi, pi = ar * bi + ai * br;
+                const double addRe = init[re] + 2 * pr, addIm = init[im] + 2 * pi;
+                const double tol = 4e-7 * 16;
+                EXPECT_NEAR(results[v][re], addRe, tol) << "variant " << v;
+                EXPECT_NEAR(results[v][im], addIm, tol) << "variant " << v;
+                EXPECT_NEAR(results[v][8 * groups + re], pr, tol) << "variant " << v;
+                EXPECT_NEAR(results[v][8 * groups + im], pi, tol) << "variant " << v;
+            }
+    }
+    if (results.size() == 3) {
+        EXPECT_EQ(results[1], results[2]); // same single-precision operations
+    }
+}
+
+TEST(Kernels, TransferKernels) {
+    const int half = 8;
+    AlignedBuffer buf(4 * half);
+    for (int k = 0; k < 4 * half; ++k)
+        buf.data[k] = 7.0f;
+    const float in[6] = {1, 2, 3, 4, 5, 6};
+    kernels::collectInput(buf.data, half, 1, 5, in);
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(buf.data[2 * (1 + k)], in[k]);
+        EXPECT_EQ(buf.data[2 * (1 + k) + 1], 0.0f);
+        EXPECT_EQ(buf.data[2 * (half + 1 + k)], 0.0f);
+        EXPECT_EQ(buf.data[2 * (half + 1 + k) + 1], 0.0f);
+    }
+    EXPECT_EQ(buf.data[0], 7.0f);
+    EXPECT_EQ(buf.data[2 * 6], 7.0f);
+    kernels::zeroInput(buf.data, half, 0, 2);
+    EXPECT_EQ(buf.data[0], 0.0f);
+    EXPECT_EQ(buf.data[2 * half], 0.0f);
+
+    AlignedBuffer newest(4 * half), previous(4 * half);
+    for (int k = 0; k < 2 * half; ++k) {
+        newest.data[2 * k] = static_cast<float>(k);
+        previous.data[2 * k] = static_cast<float>(100 + k);
+    }
+    float out[3] = {1, 1, 1};
+    kernels::spreadOutput(out, newest.data, previous.data, half, 2, 3, 0.5f, false);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_FLOAT_EQ(out[k], 1 + 0.5f * ((2 + k) + (100 + half + 2 + k)));
+    kernels::blockOutputNewest(out, newest.data, 3, 0.25f, true);
+    kernels::blockOutputPrevious(out, previous.data, 5, 3, 0.25f);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_FLOAT_EQ(out[k], 0.25f * k + 0.25f * (105 + k));
+}
+
+} // namespace
