@@ -5,9 +5,9 @@
 
 #include <cmath>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
-#include <string>
 
 namespace {
 
@@ -194,8 +194,9 @@ bool Convolver::setup(bool createStages, bool clearHistory, int numInputs, int n
     for (int i = 0; i < numInputs; ++i) {
         if (_rings[i])
             continue;
-        _rings[i] = static_cast<float*>(_pool->alloc(kRingFloats * static_cast<int>(sizeof(float)),
-                                                     "Latency_buffer Channel" + std::to_string(i)));
+        char name[40];
+        std::snprintf(name, sizeof name, "Latency_buffer Channel%d", i);
+        _rings[i] = static_cast<float*>(_pool->alloc(kRingFloats * static_cast<int>(sizeof(float)), name));
         if (!_rings[i])
             return false;
     }
@@ -334,7 +335,8 @@ void Convolver::process(bool replace, int frames, float** inputs, float** output
         return;
     const bool tailActive = active(_tail), middleActive = active(_middle), headActive = active(_head);
     if (_notInitialised || (!tailActive && !middleActive && !headActive)) {
-        if (replace && !_notInitialised)
+        // Also after a failed set-up: the outputs of the counts last asked for are silent.
+        if (replace)
             for (int o = 0; o < _numOutputs; ++o)
                 std::memset(outputs[o], 0, sizeof(float) * static_cast<size_t>(frames));
         if (!_notInitialised)

@@ -4,9 +4,9 @@
 #include "CpuFeatures.h"
 #include "kernels/Kernels.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
-#include <string>
 #include <utility>
 
 namespace {
@@ -15,9 +15,31 @@ int floatsBytes(int floats) {
     return floats * static_cast<int>(sizeof(float));
 }
 
-std::string bufferName(int exponent, int channel, const char* what, int floats) {
-    return "Basis " + std::to_string(exponent) + "Channel: " + std::to_string(channel) + " " + what +
-           ", Singles: " + std::to_string(floats) + " Channel" + std::to_string(channel);
+// Block names are bookkeeping only; they are formatted into a fixed buffer, so that building
+// them can never fail.
+struct BlockName {
+    char text[96];
+    const char* c_str() const { return text; }
+};
+
+BlockName bufferName(int exponent, int channel, const char* what, int floats) {
+    BlockName n;
+    std::snprintf(n.text, sizeof n.text, "Basis %dChannel: %d %s, Singles: %d Channel%d", exponent, channel,
+                  what, floats, channel);
+    return n;
+}
+
+BlockName tableName(int exponent, const char* what, int floats) {
+    BlockName n;
+    std::snprintf(n.text, sizeof n.text, "Basis %d %s, Singles: %d", exponent, what, floats);
+    return n;
+}
+
+BlockName spectrumName(const char* what, int channel, int block, int exponent, int floats) {
+    BlockName n;
+    std::snprintf(n.text, sizeof n.text, "%s Channel %d Block %d Basis %d Singles: %d", what, channel, block,
+                  exponent, floats);
+    return n;
 }
 
 } // namespace
@@ -117,33 +139,32 @@ bool PartitionConvolver::allocate(int exponent, int inputs, int irs, int outputs
     if (!firstTime)
         freeTimeBuffers();
     bool ok = true;
-    const std::string basis = "Basis " + std::to_string(exponent);
     _work = static_cast<int32_t*>(
-        _pool->alloc(_fftLength * 4, basis + " Workarea, Singles: " + std::to_string(_fftLength)));
+        _pool->alloc(_fftLength * 4, tableName(exponent, "Workarea", _fftLength).c_str()));
     _twiddles = static_cast<float*>(
-        _pool->alloc(floatsBytes(_fftLength), basis + " Sintable, Singles: " + std::to_string(_fftLength)));
+        _pool->alloc(floatsBytes(_fftLength), tableName(exponent, "Sintable", _fftLength).c_str()));
     ok = ok && _work && _twiddles;
     for (int i = 0; i < inputs && ok; ++i) {
-        _inCollect[i] = static_cast<float*>(
-            _pool->alloc(floatsBytes(_fftFloats), bufferName(exponent, i, "Inputbuffer", _fftFloats)));
-        _inConvert[i] = static_cast<float*>(
-            _pool->alloc(floatsBytes(_fftFloats), bufferName(exponent, i, "InConvertbuffer", _fftFloats)));
+        _inCollect[i] = static_cast<float*>(_pool->alloc(
+            floatsBytes(_fftFloats), bufferName(exponent, i, "Inputbuffer", _fftFloats).c_str()));
+        _inConvert[i] = static_cast<float*>(_pool->alloc(
+            floatsBytes(_fftFloats), bufferName(exponent, i, "InConvertbuffer", _fftFloats).c_str()));
         ok = _inCollect[i] && _inConvert[i];
     }
     for (int o = 0; o < outputs && ok; ++o) {
         _accumulate[o] = static_cast<float*>(
-            _pool->alloc(floatsBytes(_fftFloats), bufferName(exponent, o, "workbuffer", _fftFloats)));
-        _newest[o] = static_cast<float*>(
-            _pool->alloc(floatsBytes(_fftFloats), bufferName(exponent, o, "Outputbuffer1", _fftFloats)));
-        _previous[o] = static_cast<float*>(
-            _pool->alloc(floatsBytes(_fftFloats), bufferName(exponent, o, "Outputbuffer2", _fftFloats)));
-        _outConvert[o] = static_cast<float*>(
-            _pool->alloc(floatsBytes(_fftFloats), bufferName(exponent, o, "OutConverbuffer", _fftFloats)));
+            _pool->alloc(floatsBytes(_fftFloats), bufferName(exponent, o, "workbuffer", _fftFloats).c_str()));
+        _newest[o] = static_cast<float*>(_pool->alloc(
+            floatsBytes(_fftFloats), bufferName(exponent, o, "Outputbuffer1", _fftFloats).c_str()));
+        _previous[o] = static_cast<float*>(_pool->alloc(
+            floatsBytes(_fftFloats), bufferName(exponent, o, "Outputbuffer2", _fftFloats).c_str()));
+        _outConvert[o] = static_cast<float*>(_pool->alloc(
+            floatsBytes(_fftFloats), bufferName(exponent, o, "OutConverbuffer", _fftFloats).c_str()));
         ok = _accumulate[o] && _newest[o] && _previous[o] && _outConvert[o];
     }
     for (int s = 0; s < 2 && ok; ++s) {
-        _scratch[s] = static_cast<float*>(
-            _pool->alloc(floatsBytes(_fftFloats), bufferName(exponent, s, "IRConvertbuffer", _fftFloats)));
+        _scratch[s] = static_cast<float*>(_pool->alloc(
+            floatsBytes(_fftFloats), bufferName(exponent, s, "IRConvertbuffer", _fftFloats).c_str()));
         ok = _scratch[s] != nullptr;
     }
     for (auto& flags : _firstWrite)
@@ -243,19 +264,17 @@ bool PartitionConvolver::setIRLength(int samples) {
     _spectraInputs = _numInputs;
     _spectraIRs = _numIRs;
     _spectraSlots = n;
-    const std::string basis = " Basis " + std::to_string(_exponent) + " Singles: ";
     for (int i = 0; i < _numInputs && ok; ++i)
         for (int s = 0; s < n && ok; ++s) {
             _inSpectra[i][s] = static_cast<float*>(_pool->alloc(
-                floatsBytes(_fftFloats), "inBlock  Channel " + std::to_string(i) + " Block " +
-                                             std::to_string(s) + basis + std::to_string(_fftFloats)));
+                floatsBytes(_fftFloats), spectrumName("inBlock ", i, s, _exponent, _fftFloats).c_str()));
             ok = _inSpectra[i][s] != nullptr;
         }
     for (int j = 0; j < _numIRs && ok; ++j)
         for (int p = 0; p < n && ok; ++p) {
-            _irSpectra[j][p] = static_cast<float*>(_pool->alloc(
-                floatsBytes(spectrumFloats), "irBlock Channel " + std::to_string(j) + " Block " +
-                                                 std::to_string(p) + basis + std::to_string(spectrumFloats)));
+            _irSpectra[j][p] = static_cast<float*>(
+                _pool->alloc(floatsBytes(spectrumFloats),
+                             spectrumName("irBlock", j, p, _exponent, spectrumFloats).c_str()));
             ok = _irSpectra[j][p] != nullptr;
         }
     if (!ok) {
@@ -347,17 +366,19 @@ void PartitionConvolver::multiplyUpTo(int qEnd, bool final) {
         if (qStart > qEnd)
             return;
     }
-    for (int i = 0; i < _numInputs; ++i)
-        for (int j = 0; j < _numIRs; ++j) {
-            const int o = _routing[i][j];
-            if (o < 0)
-                continue;
-            for (int p = qStart / 4; p <= qEnd / 4; ++p) {
-                const int r0 = p == qStart / 4 ? qStart % 4 : 0;
-                const int r1 = p == qEnd / 4 ? qEnd % 4 : 3;
-                multiplyAccumulate(i, j, o, (_multiplyBase + 4 * n + p) % n, n - 1 - p, r0, r1);
+    // Partition by partition, so that an input spectrum serving several routes is read from
+    // memory once and then from the cache.
+    for (int p = qStart / 4; p <= qEnd / 4; ++p) {
+        const int r0 = p == qStart / 4 ? qStart % 4 : 0;
+        const int r1 = p == qEnd / 4 ? qEnd % 4 : 3;
+        const int slot = (_multiplyBase + 4 * n + p) % n;
+        for (int i = 0; i < _numInputs; ++i)
+            for (int j = 0; j < _numIRs; ++j) {
+                const int o = _routing[i][j];
+                if (o >= 0)
+                    multiplyAccumulate(i, j, o, slot, n - 1 - p, r0, r1);
             }
-        }
+    }
     _quartersDone = qEnd + 1;
 }
 
@@ -522,14 +543,15 @@ void PartitionConvolver::transformOutputsNow() {
 
 void PartitionConvolver::multiplyAll() {
     const int n = _partitionCount;
-    for (int i = 0; i < _numInputs; ++i)
-        for (int j = 0; j < _numIRs; ++j) {
-            const int o = _routing[i][j];
-            if (o < 0)
-                continue;
-            for (int p = 0; p < n; ++p)
-                multiplyAccumulate(i, j, o, (3 * n - p + _delayHead - 1) % n, p, 0, 3);
-        }
+    for (int p = 0; p < n; ++p) {
+        const int slot = (3 * n - p + _delayHead - 1) % n;
+        for (int i = 0; i < _numInputs; ++i)
+            for (int j = 0; j < _numIRs; ++j) {
+                const int o = _routing[i][j];
+                if (o >= 0)
+                    multiplyAccumulate(i, j, o, slot, p, 0, 3);
+            }
+    }
     _quartersDone = _quarterCount;
     finishAccumulation();
     _quartersDone = 0;

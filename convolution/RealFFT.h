@@ -1,10 +1,10 @@
 #pragma once
 
-// In-place single-precision split-radix FFT on interleaved (real, imaginary) floats, with the real
+// In-place single-precision radix-4 FFT on interleaved (real, imaginary) floats, with the real
 // transforms the convolution stages use. n is always the transform length in floats (2N for N
 // complex points, a power of two). work is the FFT work area (N 32-bit integers) and w the twiddle
-// table (N floats); both start with 0 in their first word and are filled by the first transform of
-// a size, so tables are built when a stage loads its impulse response and never while it plays.
+// table (N floats); both start with 0 in their first word and are filled by prepare() or the first
+// transform of a size, so tables are built when a stage is set up and never while it plays.
 //
 // Real spectra are kept as bins 0..N/2 in groups of eight floats: group g holds
 // [Re 4g, Re 4g+1, Re 4g+2, Re 4g+3, Im 4g, Im 4g+1, Im 4g+2, Im 4g+3]; N/8 + 1 groups, N + 8 floats.

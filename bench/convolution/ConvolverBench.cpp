@@ -2,6 +2,7 @@
 // FFT against FFTW.
 //
 //   bench_convolution --benchmark_filter=Convolver   (counters: cpu_per_audio_s, max_over_mean)
+//   bench_convolution --benchmark_filter=PartialBlocks
 //   bench_convolution --benchmark_filter=FFT
 #include "Convolver.h"
 #include "RealFFT.h"
@@ -59,20 +60,25 @@ void BM_Convolver(benchmark::State& state) {
     // Warm up over one tail period, so that every stage has reached its steady schedule.
     for (int done = 0; done < 3 * 16384; done += block)
         conv->process(true, block, ins, outs);
-    double total = 0, worst = 0;
-    long blocks = 0;
+    std::vector<double> times;
+    times.reserve(1 << 20);
+    double total = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         conv->process(true, block, ins, outs);
         const double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         benchmark::DoNotOptimize(out0.data());
         total += dt;
-        worst = std::max(worst, dt);
-        ++blocks;
+        if (times.size() < times.capacity())
+            times.push_back(dt);
     }
-    const double mean = total / static_cast<double>(blocks);
+    const double mean = total / static_cast<double>(state.iterations());
+    std::sort(times.begin(), times.end());
     state.counters["cpu_per_audio_s"] = mean * rate / block;
-    state.counters["max_over_mean"] = worst / mean;
+    // The largest block against the mean, and the 99th percentile, which a preempted block on a
+    // busy machine does not distort.
+    state.counters["max_over_mean"] = times.empty() ? 0.0 : times.back() / mean;
+    state.counters["p99_over_mean"] = times.empty() ? 0.0 : times[times.size() * 99 / 100] / mean;
     state.SetLabel(std::to_string(seconds) + "s@" + std::to_string(rate) + " lat" +
                    std::to_string(latencyMode) + " blk" + std::to_string(block) +
                    (trueStereo ? " true-stereo" : " stereo"));
@@ -87,6 +93,47 @@ void convolverArgs(benchmark::internal::Benchmark* b) {
                         b->Args({seconds, rate, lat, block, ts});
 }
 BENCHMARK(BM_Convolver)->Apply(convolverArgs)->MinTime(0.3)->Unit(benchmark::kMicrosecond);
+
+// A host that sends blocks shorter than the declared one (args: declared block, sent block, true
+// stereo): every call ends with a partial head partition, which the next call rebuilds from the
+// history. Compare cpu_per_audio_s with BM_Convolver at the same declared block.
+void BM_PartialBlocks(benchmark::State& state) {
+    const int declared = static_cast<int>(state.range(0));
+    const int sent = static_cast<int>(state.range(1));
+    const bool trueStereo = state.range(2) != 0;
+    const int rate = 48000, length = 3 * rate, irs = trueStereo ? 4 : 2;
+    std::vector<std::vector<float>> h;
+    std::vector<const float*> ch;
+    for (int j = 0; j < irs; ++j)
+        h.push_back(decayingNoise(length, rate, j + 1));
+    for (auto& v : h)
+        ch.push_back(v.data());
+    auto conv = std::make_unique<Convolver>();
+    conv->init(2, irs, 2, declared, trueStereo ? 3 : 2, length, ch.data(), true, true, 0);
+    std::vector<float> in(declared, 0.1f), out0(declared), out1(declared);
+    float* ins[2] = {in.data(), in.data()};
+    float* outs[2] = {out0.data(), out1.data()};
+    for (int done = 0; done < 3 * 16384; done += sent)
+        conv->process(true, sent, ins, outs);
+    double total = 0;
+    long blocks = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        conv->process(true, sent, ins, outs);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++blocks;
+    }
+    state.counters["cpu_per_audio_s"] = total / static_cast<double>(blocks) * rate / sent;
+}
+BENCHMARK(BM_PartialBlocks)
+    ->Args({512, 512, 1})
+    ->Args({512, 300, 1})
+    ->Args({128, 128, 1})
+    ->Args({128, 100, 1})
+    ->Args({64, 64, 1})
+    ->Args({64, 37, 1})
+    ->MinTime(0.3)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_OurFFT(benchmark::State& state) {
     const int points = static_cast<int>(state.range(0));

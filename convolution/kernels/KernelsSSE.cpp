@@ -38,6 +38,9 @@ void macSSE(const float* a, const float* b, float* c, int groups, bool store) {
 __attribute__((target("avx"))) void macAVX(const float* a, const float* b, float* c, int groups, bool store) {
     int g = 0;
     for (; g + 2 <= groups; g += 2, a += 16, b += 16, c += 16) {
+        // The spectra are streamed from memory; fetching them well ahead hides its latency.
+        _mm_prefetch(reinterpret_cast<const char*>(a + 256), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(b + 256), _MM_HINT_T0);
         // x0 = [re0 im0] of group g, x1 = [re1 im1] of group g+1; gather re = [re0 re1], im = [im0 im1].
         const __m256 a0 = _mm256_loadu_ps(a), a1 = _mm256_loadu_ps(a + 8);
         const __m256 b0 = _mm256_loadu_ps(b), b1 = _mm256_loadu_ps(b + 8);

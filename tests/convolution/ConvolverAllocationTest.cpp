@@ -13,11 +13,16 @@ namespace {
 
 std::atomic<long> gAllocations{0};
 std::atomic<long> gLiveBytes{0};
+// When not negative, allocations fail once gAllocations has reached this count.
+std::atomic<long> gFailFrom{-1};
 
 // Each block carries its size in front, so that delete can account for it.
 constexpr size_t kHeader = 16;
 
 __attribute__((noinline)) void* countedAlloc(size_t size) {
+    const long failFrom = gFailFrom.load();
+    if (failFrom >= 0 && gAllocations.load() >= failFrom)
+        return nullptr;
     void* raw = std::malloc(size + kHeader);
     if (!raw)
         return nullptr;
@@ -154,6 +159,50 @@ TEST(ConvolverAllocation, MoreInputsOnALaterInitGetTheirHistory) {
     conv.process(true, 100, ins, outs); // partial block: rebuilds from all four histories
     conv.process(true, 64, ins, outs);
     SUCCEED();
+}
+
+// Every allocation of a set-up, failed in turn: init reports it, nothing throws, and the convolver
+// stays silent until an init succeeds.
+TEST(ConvolverAllocation, AllocationFailureIsAnErrorCode) {
+    const std::vector<float> ir = response(40000, 5);
+    const float* ch[4] = {ir.data(), ir.data(), ir.data(), ir.data()};
+    std::vector<float> in(256, 0.5f), out0(256), out1(256);
+    float* ins[2] = {in.data(), in.data()};
+    float* outs[2] = {out0.data(), out1.data()};
+    // Count the allocations of a full set-up.
+    long needed = 0;
+    {
+        Convolver probe;
+        const long before = gAllocations.load();
+        ASSERT_EQ(probe.init(2, 4, 2, 256, 3, 40000, ch, true, true, 0), 0);
+        needed = gAllocations.load() - before;
+    }
+    ASSERT_GT(needed, 10);
+    int failures = 0;
+    for (long k = 0; k < needed; k += std::max<long>(1, needed / 60)) {
+        for (bool reinit : {false, true}) {
+            Convolver conv;
+            if (reinit) {
+                ASSERT_EQ(conv.init(2, 2, 2, 128, 2, 40000, ch, true, true, 11), 0);
+            }
+            gFailFrom = gAllocations.load() + k;
+            const int result = conv.init(2, 4, 2, 256, 3, 40000, ch, true, true, 0);
+            gFailFrom = -1;
+            // A lost block name is no failure; anything else that fails is reported.
+            ASSERT_TRUE(result == 0 || result == Convolver::kErrOutOfMemory) << result;
+            if (result == Convolver::kErrOutOfMemory) {
+                ++failures;
+                std::fill(out0.begin(), out0.end(), 9.0f);
+                conv.process(true, 256, ins, outs);
+                for (float v : out0)
+                    ASSERT_EQ(v, 0.0f);
+            }
+            // With memory back, the next init works.
+            ASSERT_EQ(conv.init(2, 4, 2, 256, 3, 40000, ch, true, true, 0), 0);
+            conv.process(true, 256, ins, outs);
+        }
+    }
+    EXPECT_GT(failures, 40);
 }
 
 } // namespace
