@@ -1,14 +1,23 @@
 #include "ReverbEffect.h"
 
+#include "AudioImport.h"
+#include "CPBinaryInputStream.h"
+#include "CPBinaryOutputStream.h"
 #include "CPClock.h"
+#include "CPDialogs.h"
 #include "CPFileInfo.h"
 #include "CPUtilities.h"
 #include "ProductRegistry.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 using namespace vst;
 
@@ -21,6 +30,27 @@ constexpr int kMeterIds[] = {toIndex(ParamId::VUinL), toIndex(ParamId::VUinR), t
 
 uint32_t tickCount() {
     return static_cast<uint32_t>(millisecondClock());
+}
+
+// Idle calls without audio after which the meters are zeroed and the engine's fades jump.
+constexpr int kIdleWithoutAudio = 20;
+
+// Whether the left or right mouse button is down. Only a drag in the editor's window holds one
+// that matters here, and that window arrives with the editor: until then none is down.
+bool mouseButtonHeld() {
+    return false;
+}
+
+bool isOn(const SettingsStore& store, ParamId id) {
+    return store.getValue(toIndex(id)) != 0.0;
+}
+
+int fillIRInfo(ModelStore& store, IRInfo& info) {
+    info.samples = store.samples();
+    info.channels = store.channelCount();
+    info.length = store.minLength();
+    info.sampleRate = store.sampleRate();
+    return info.channels;
 }
 
 } // namespace
@@ -134,13 +164,9 @@ void ReverbEffect::applyParameter(int id, float value, bool notifyGUI) {
         updateEditorParameter(id, value);
 }
 
-void ReverbEffect::updateEditorParameter(int /*id*/, float /*value*/) {
-    // No editor window exists yet, so there is nothing to show the value in.
-}
-
-void ReverbEffect::rebuildIR() {
-    // The hand-over of the model to the engine is not wired yet; irRebuildPending
-    // stays set.
+void ReverbEffect::updateEditorParameter(int id, float value) {
+    if (EditorWindowInterface* window = getEditorWindow())
+        window->updateParameter(id, value);
 }
 
 void ReverbEffect::setParameter(VstInt32 index, float value) {
@@ -277,13 +303,32 @@ void ReverbEffect::saveProgram(int program) {
 VstInt32 ReverbEffect::getChunk(void** data, bool /*isPreset*/) {
     std::free(chunkBuffer);
     chunkBuffer = nullptr;
-    *data = nullptr;
-    // The preset stream writer is not wired yet: no chunk is given.
-    return 0;
+    if (data != nullptr)
+        *data = nullptr;
+    CPMemBinaryOutputStream out;
+    if (out.memFile() == nullptr || !settingsStore.writeChunk(out, *this))
+        return 0;
+    const int size = out.memFile()->tell();
+    chunkBuffer = out.memFile()->releaseData();
+    if (chunkBuffer == nullptr || size < 1)
+        return 0;
+    if (data != nullptr)
+        *data = chunkBuffer;
+    return size;
 }
 
-VstInt32 ReverbEffect::setChunk(void* /*data*/, VstInt32 /*byteSize*/, bool /*isPreset*/) {
-    // The preset stream reader is not wired yet; the state stays as it is.
+VstInt32 ReverbEffect::setChunk(void* data, VstInt32 byteSize, bool isPreset) {
+    if (data == nullptr || byteSize < 0)
+        byteSize = 0;
+    // A stream whose header is refused changes nothing and is reported as not taken.
+    {
+        CPMemBinaryInputStream probe(data, byteSize);
+        PresetHeader header;
+        if (!readPresetHeader(probe, header) || !presetHeaderAccepts(header, PresetKind::Full))
+            return 0;
+    }
+    CPMemBinaryInputStream in(data, byteSize);
+    settingsStore.readChunk(in, *this, !isPreset, false);
     fullRefresh = true;
     return 1;
 }
@@ -363,8 +408,276 @@ VstInt32 ReverbEffect::canDo(char* text) {
 }
 
 VstInt32 ReverbEffect::fxIdle() {
-    // The idle work (engine steps, editor pushes, closing edits) is not wired
-    // yet.
+    EditorWindowInterface* window = getEditorWindow();
+    if (fullRefresh.exchange(false)) {
+        pushParamsToGUI();
+        pushStringParamsToGUI();
+    }
+    if (nameChanged.exchange(false)) {
+        if (window != nullptr)
+            window->setPresetName(programs[curProgram].name);
+    }
+    if (irRebuildPending)
+        rebuildIR();
+    if (processed.exchange(false))
+        idleCount = 0;
+    else if (idleCount < INT_MAX)
+        ++idleCount;
+    if (idleCount > kIdleWithoutAudio)
+        stopProcess();
+
+    const bool busy = engine.isBusy();
+    const bool buttonDown = mouseButtonHeld();
+    if (!buttonDown)
+        endOpenEdits();
+    if (busy && buttonDown) {
+        // No mode change while the user drags.
+        if (window != nullptr)
+            window->showProcessing(false);
+    } else {
+        if (window != nullptr)
+            window->showProcessing(busy);
+        if (!inProcess)
+            engine.idle(idleCount > kIdleWithoutAudio);
+    }
+    pushPendingParamsToGUI();
     lastIdleTick = tickCount();
     return 1;
+}
+
+bool ReverbEffect::setStringParameter(int id, const char* text) {
+    const char* value = text != nullptr ? text : "";
+    const bool playImportIR = isOn(settingsStore, ParamId::PlayImportIR);
+    switch (static_cast<ParamId>(id)) {
+    case ParamId::ModFileName:
+        if (*value == '\0') {
+            modelStore.clear();
+        } else {
+            // A name that would leave the content folder is not loaded.
+            std::string path;
+            bool loaded = false;
+            if (contentFilePath(value, path)) {
+                path = CPFileInfo().toNative(path);
+                loaded = modelStore.load(path.c_str());
+            } else {
+                modelStore.clear();
+            }
+            if (!loaded)
+                messageBox(std::string(productName) + ": Load Model",
+                           std::string(value) + " could not be loaded.", kButtonOK);
+        }
+        if (!playImportIR)
+            irRebuildPending = true;
+        break;
+    case ParamId::ImportIRWaveFile1:
+    case ParamId::ImportIRWaveFile2:
+    case ParamId::ImportIRWaveFile3: {
+        const int slot = (id - toIndex(ParamId::ImportIRWaveFile1)) * 2;
+        const int result = importStore.importAudioFile(value, slot);
+        if (const char* message = importResultMessage(result))
+            messageBox(importMessageTitle(), std::string(value) + message, kButtonOK);
+        if (playImportIR)
+            irRebuildPending = true;
+        break;
+    }
+    case ParamId::IRImportGain:
+        setParameter(id, paramTextToValue(id, value));
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool ReverbEffect::setParameterFromText(int id, const char* text) {
+    const char* value = text != nullptr ? text : "";
+    setStringParameter(id, value);
+    if (id >= 0 && id < kNumHostParams) {
+        float v = paramTextToValue(id, value);
+        if (id == toIndex(ParamId::IRMainTime)) {
+            // Seconds of the model's length.
+            const double seconds = std::atof(value) * 2.115;
+            const int length = modelStore.minLength();
+            if (length > 0)
+                v = static_cast<float>(modelStore.sampleRate() * seconds / length - 0.5);
+        }
+        setParameterAutomated(id, clampf(0.0f, v, 1.0f));
+    }
+    settingsStore.setString(id, value);
+    if (EditorWindowInterface* window = getEditorWindow())
+        window->updateParameterText(id, value);
+    return true;
+}
+
+const char* ReverbEffect::getParameterString(int id) {
+    if (id >= toIndex(ParamId::ModFileName) && id <= toIndex(ParamId::ImportIRWaveFile3))
+        return settingsStore.getString(id);
+    getParameterDisplay(id, parameterString);
+    return parameterString;
+}
+
+void ReverbEffect::endOpenEdits() {
+    for (int id = 0; id < kNumHostParams; ++id) {
+        if (editOpen[id]) {
+            editOpen[id] = false;
+            endEdit(id);
+        }
+    }
+}
+
+EditorWindowInterface* ReverbEffect::getEditorWindow() {
+    // The editor's window arrives with the editor; until then there is none.
+    return nullptr;
+}
+
+void ReverbEffect::pushParamsToGUI() {
+    EditorWindowInterface* window = getEditorWindow();
+    if (window == nullptr)
+        return;
+    for (int id = 0; id < kNumHostParams; ++id)
+        window->updateParameter(id, engine.getParameter(id));
+}
+
+void ReverbEffect::pushStringParamsToGUI() {
+    EditorWindowInterface* window = getEditorWindow();
+    if (window == nullptr)
+        return;
+    for (int id = toIndex(ParamId::ModFileName); id <= toIndex(ParamId::ApplicationString); ++id)
+        window->updateParameterText(id, settingsStore.getString(id));
+}
+
+void ReverbEffect::pushSettingsToGUI() {
+    EditorWindowInterface* window = getEditorWindow();
+    if (window == nullptr)
+        return;
+    for (int id = toIndex(ParamId::ImportIRWaveFile1); id <= toIndex(ParamId::ImportIRWaveFile3); ++id)
+        window->updateParameterText(id, settingsStore.getString(id));
+    static constexpr ParamId kSettings[] = {
+        ParamId::ImportStereoSwitch, ParamId::IRDirectSwitch,     ParamId::IRRemoveSilence,
+        ParamId::IRImportGain,       ParamId::PlayImportIR,       ParamId::RestoreGlobalsInPreset,
+        ParamId::AuxCtrl1Assignment, ParamId::AuxCtrl2Assignment, ParamId::ToolTipEnable,
+        ParamId::LatencyMode,        ParamId::KnobMode,           ParamId::InputMute,
+        ParamId::InputMono2All};
+    for (ParamId id : kSettings)
+        window->updateParameter(toIndex(id), static_cast<float>(settingsStore.getValue(toIndex(id))));
+    window->setPresetName(programs[curProgram].name);
+    // The channels shown come from a stream: a negative one shows the first channel.
+    EditorViewState state = settingsStore.viewState();
+    state.modelChannel = std::max(state.modelChannel, 0);
+    state.importChannel = std::max(state.importChannel, 0);
+    window->setViewState(state);
+}
+
+void ReverbEffect::refreshGUI() {
+    pushParamsToGUI();
+    pushStringParamsToGUI();
+    pushSettingsToGUI();
+}
+
+void ReverbEffect::pushPendingParamsToGUI() {
+    EditorWindowInterface* window = getEditorWindow();
+    for (int id = 0; id < kNumHostParams; ++id) {
+        if (pushToGUI[id].exchange(false) && window != nullptr)
+            window->updateParameter(id, getParameter(id));
+    }
+}
+
+void ReverbEffect::readEditorViewState(EditorViewState& state) {
+    if (EditorWindowInterface* window = getEditorWindow())
+        state = window->getViewState();
+}
+
+int ReverbEffect::getModelIRInfo(IRInfo& info) {
+    return fillIRInfo(modelStore, info);
+}
+
+int ReverbEffect::getImportIRInfo(IRInfo& info) {
+    return fillIRInfo(importStore, info);
+}
+
+bool ReverbEffect::saveImportAsModel(const char* path) {
+    importStore.analyseIfNeeded(isOn(settingsStore, ParamId::IRDirectSwitch));
+    const float gain = static_cast<float>(settingsStore.getValue(toIndex(ParamId::IRImportGain)));
+    uint32_t gainBits = 0;
+    std::memcpy(&gainBits, &gain, sizeof gainBits);
+    return importStore.save(path, isOn(settingsStore, ParamId::IRRemoveSilence) ? 1 : 0, gainBits,
+                            paramTextToValue(toIndex(ParamId::ERTailCross), "30ms"));
+}
+
+void ReverbEffect::rebuildIR() {
+    // Cleared first, so that a change arriving during the load asks for another rebuild.
+    irRebuildPending = false;
+    if (isOn(settingsStore, ParamId::PlayImportIR)) {
+        const bool directSwitch = isOn(settingsStore, ParamId::IRDirectSwitch);
+        importStore.analyseIfNeeded(directSwitch);
+        loadIRIntoEngine(importStore, isOn(settingsStore, ParamId::ImportStereoSwitch), directSwitch,
+                         isOn(settingsStore, ParamId::IRRemoveSilence), 1.0f, 0);
+        return;
+    }
+    const ModelHeader& header = modelStore.header();
+    // The stored import gain is 0..1 for -24..+24 dB; a value outside comes from a damaged file.
+    float importGain = header.importGain;
+    if (!std::isfinite(importGain))
+        importGain = 0.5f;
+    importGain = clampf(0.0f, importGain, 1.0f);
+    const float gain = std::pow(10.0f, (importGain * 48.0f - 24.0f) * 0.05f);
+    const int mode = static_cast<int>(getParameter(toIndex(ParamId::RevMode)) * 8.0f + 0.5f);
+    loadIRIntoEngine(modelStore, getParameter(toIndex(ParamId::IRStereoMode)) >= 0.5f,
+                     header.directSwitch != 0, header.removeSilence != 0, gain, mode);
+}
+
+bool ReverbEffect::loadIRIntoEngine(ModelStore& store, bool trueStereo, bool directSwitch, bool removeSilence,
+                                    float gain, int mode) {
+    const int n = store.channelCount();
+    float** samples = store.samples();
+    float* channels[kModelMaxChannels] = {};
+    ModelChannelSummary summary{};
+    ModelChannelEntry entries[kModelMaxChannels] = {};
+    if (n != 2 && n != 4 && n != 6) {
+        summary.entryCount = 0;
+        summary.minLength = 0;
+        summary.minGain = 0.0f;
+        summary.sampleRate = store.sampleRate();
+    } else if (n == 4 && !trueStereo) {
+        // The two direct paths of a true-stereo set: left to left and right to right.
+        store.describeChannels(0, 3, summary, entries);
+        channels[0] = samples[0];
+        channels[1] = samples[3];
+    } else {
+        int first = 0;
+        int count = n;
+        if (n == 6) {
+            first = trueStereo ? 0 : 4;
+            count = trueStereo ? 4 : 2;
+        }
+        store.describeChannels(first, count, summary, entries);
+        summary.minPeakIndex = std::min(summary.minPeakIndex, summary.minLength);
+        for (int k = 0; k < count; ++k)
+            channels[k] = samples[first + k];
+    }
+    summary.minGain *= gain;
+    return engine.loadIR(channels, summary, entries, directSwitch, removeSilence, gain, mode);
+}
+
+void ReverbEffect::reimportAudioFiles() {
+    std::string failures;
+    for (int id = toIndex(ParamId::ImportIRWaveFile1); id <= toIndex(ParamId::ImportIRWaveFile3); ++id) {
+        const char* name = settingsStore.getString(id);
+        const int slot = (id - toIndex(ParamId::ImportIRWaveFile1)) * 2;
+        // The names come from a stream: only regular files are opened (a named pipe or a device
+        // would hold the host's thread), anything else empties its pair as a failed import does.
+        std::error_code error;
+        int result = kImportCannotOpen;
+        if (*name == '\0' || std::filesystem::is_regular_file(name, error))
+            result = importStore.importAudioFile(name, slot);
+        else
+            importStore.importAudioFile("", slot);
+        if (const char* message = importResultMessage(result)) {
+            if (!failures.empty())
+                failures += "\n";
+            failures += std::string(name) + message;
+        }
+    }
+    if (!failures.empty())
+        messageBox(importMessageTitle(), failures, kButtonOK);
 }

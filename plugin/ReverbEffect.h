@@ -2,6 +2,7 @@
 // and answers the host's VST operations. Every parameter change runs through applyParameter.
 #pragma once
 
+#include "EditorWindowInterface.h"
 #include "ModelStore.h"
 #include "ParamTables.h"
 #include "PluginEffectBase.h"
@@ -17,6 +18,14 @@ std::string hostExecutablePath();
 std::string pluginModulePath();
 // Upper-cases the text byte by byte.
 void toUpperInPlace(std::string& text);
+
+// The channels of a model store as the editor's impulse-response views take them.
+struct IRInfo {
+    float** samples = nullptr;
+    int channels = 0;
+    int length = 0;
+    int sampleRate = 0;
+};
 
 // One program: its chunk (owned, malloc'd) and its name.
 struct ProgramSlot {
@@ -64,13 +73,50 @@ public:
     // The path of every parameter change: rebuild rules, settings store, engine, editor.
     void applyParameter(int id, float value, bool notifyGUI);
 
+    // String parameters 93-104: the model load (93), the audio imports (97-99) with their
+    // messages, the import gain (104). The caller keeps the store's copy of the text. True.
+    bool setStringParameter(int id, const char* text);
+    // The editor's typed entry: the string action, the value (seconds for IRMainTime) set as an
+    // automated write, the stored text and the window's text. True.
+    bool setParameterFromText(int id, const char* text);
+    // 93-99: the stored text; otherwise the display text in a buffer the next call overwrites.
+    const char* getParameterString(int id);
+    // Closes every automation edit that is open (the host's endEdit).
+    void endOpenEdits();
+
+    // The editor's window; null while no editor window exists, and every push is then a no-op.
+    EditorWindowInterface* getEditorWindow();
+    void pushParamsToGUI();
+    void pushStringParamsToGUI();
+    void pushSettingsToGUI();
+    void refreshGUI();
+    void pushPendingParamsToGUI();
+    // Copies the window's view state into `state`; leaves it while there is no window.
+    void readEditorViewState(EditorViewState& state);
+
+    // The channels of the loaded model and of the imported response; the channel count.
+    int getModelIRInfo(IRInfo& info);
+    int getImportIRInfo(IRInfo& info);
+    // Saves the imported response as a user model (analysed first when needed).
+    bool saveImportAsModel(const char* path);
+
+    // Hands the loaded model or the imported response to the engine and clears irRebuildPending.
+    void rebuildIR();
+    // Chooses the store's channels for the engine and loads them with their analysis.
+    bool loadIRIntoEngine(ModelStore& store, bool trueStereo, bool directSwitch, bool removeSilence,
+                          float gain, int mode);
+    // Imports ImportIRWaveFile1-3 again (a restored state names them); one message for failures.
+    void reimportAudioFiles();
+
+    ModelStore& loadedModelStore() { return modelStore; }
+    ModelStore& importedModelStore() { return importStore; }
+    SettingsStore& getSettingsStore() { return settingsStore; }
+
 private:
     friend class ReverbEffectTestAccess;
 
     void init();
     void saveProgram(int program);
-    // Hands the loaded model or the imported response to the engine and clears irRebuildPending.
-    void rebuildIR();
     // Shows a value in the editor window at once.
     void updateEditorParameter(int id, float value);
 
@@ -83,7 +129,8 @@ private:
     ProgramSlot programs[1];
     std::atomic<bool> pushToGUI[kNumHostParams];
     bool editOpen[kNumHostParams];
-    bool fullRefresh = false;
+    // Set by chunk and program calls on whatever thread the host uses; served by the idle call.
+    std::atomic<bool> fullRefresh{false};
     void* chunkBuffer = nullptr;
     uint32_t lastIdleTick = 0;
     std::atomic<bool> processed{false};
@@ -91,6 +138,8 @@ private:
     std::atomic<bool> inProcess{false};
     std::atomic<bool> suspended{true};
     std::atomic<bool> resetting{false};
-    bool nameChanged = false;
+    std::atomic<bool> nameChanged{false};
     bool deferResumeWork = false;
+    // The display text that getParameterString returns.
+    char parameterString[kParamTextCapacity] = {};
 };

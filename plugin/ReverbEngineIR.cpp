@@ -80,12 +80,11 @@ void ReverbEngine::renderTail() {
     for (int k = 0; k < irChannels; ++k) {
         RenderParams& p = renderParams[k];
         setRenderTarget(p, params, sampleRate, renderLen, playImportIR, target, reflectionEnd);
-        if (renderUnits[k].prepare(irBuffers.channel(k), p)) {
-            renderUnits[k].render(renderOut.channel(k), p);
-        } else {
-            std::fill(renderOut.channel(k), renderOut.channel(k) + renderLen, 0.0f);
-            p.usedLen = 0;
-        }
+        // A response with a channel missing would play lopsided: when one channel cannot be
+        // rendered, none is handed to the convolver, which then stays silent.
+        if (!renderUnits[k].prepare(irBuffers.channel(k), p))
+            return;
+        renderUnits[k].render(renderOut.channel(k), p);
     }
     irRendered = true;
 }

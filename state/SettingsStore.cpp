@@ -1,5 +1,6 @@
 #include "SettingsStore.h"
 
+#include "CPBinaryOutputStream.h"
 #include "CPValue.h"
 #include "ParamTables.h"
 
@@ -148,4 +149,26 @@ void SettingsStore::saveToRegistry() const {
     writeRegistryValue(_keyPath, kSection, "LatencyMode", CPValue(static_cast<int>(_latencyMode)));
     writeRegistryValue(_keyPath, kSection, "KnobMode", CPValue(static_cast<int>(_knobMode)));
     writeRegistryValue(_keyPath, kSection, "ToolTipEnable", CPValue(_toolTipEnable));
+}
+
+void SettingsStore::writeFullTail(CPBinaryOutputStream& body, const char* programName) const {
+    for (int id = kFirstString; id <= kLastString; ++id)
+        body.writeString(_strings[id - kFirstString]);
+    body.write(_playImportIR);
+    body.write(_importStereoSwitch);
+    body.write(_restoreGlobalsInPreset);
+    body.write(static_cast<int>(_auxCtrl1Assignment));
+    body.write(static_cast<int>(_auxCtrl2Assignment));
+    body.write(_toolTipEnable);
+    body.write(static_cast<int>(_latencyMode));
+    body.write(static_cast<int>(_knobMode));
+    body.write(_irDirectSwitch);
+    body.write(_irRemoveSilence);
+    body.write(_inputMute);
+    body.write(_inputMono2All);
+    body.writeCString(programName);
+    body.write(static_cast<int>(_viewState.topPage));
+    body.write(static_cast<int>(_viewState.editSection));
+    body.write(static_cast<int>(_viewState.modelChannel));
+    body.write(static_cast<int>(_viewState.importChannel));
 }

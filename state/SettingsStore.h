@@ -4,6 +4,7 @@
 #pragma once
 
 #include "EditorViewState.h"
+#include "PresetStream.h"
 #include "ProductRegistry.h"
 
 #include <cstdint>
@@ -11,6 +12,10 @@
 
 // LatencyMode 0, 1 or 2: 0, 2048 or 8192 samples of latency (convolver exponent 0, 11 or 13).
 constexpr int kNumLatencyModes = 3;
+
+class CPBinaryInputStream;
+class CPBinaryOutputStream;
+class ReverbEffect;
 
 class SettingsStore {
 public:
@@ -31,6 +36,32 @@ public:
     // Writes the seven registry values from the current fields.
     void saveToRegistry() const;
 
+    // Preset streams. Every value reaches the effect through ReverbEffect::applyParameter; the
+    // store's own fields are written directly, so that a loaded stream never writes the registry.
+    // These members work on the effect and are built with it (ondevar_core).
+    // Reads the header (kind `expected`) and applies the records; Input and DryWet only while
+    // RestoreGlobalsInPreset is on. False, with nothing applied, for a refused header, another
+    // kind or a record count that the data cannot hold.
+    bool readParameterRecords(CPBinaryInputStream& in, PresetKind expected, ReverbEffect& effect,
+                              bool notifyGUI);
+    // A Full stream of the effect's state.
+    bool writeChunk(CPBinaryOutputStream& out, ReverbEffect& effect);
+    // Reads a Full stream; without withGlobals only the records and the four model strings. Ends
+    // with the load of the named model (none for a name that leaves the content folder), whose
+    // result it returns. With withGlobals and PlayImportIR the named audio files are imported
+    // again. Text lengths are bounded by the stream's declared data; a value that is not there
+    // in full leaves its field as it was.
+    bool readChunk(CPBinaryInputStream& in, ReverbEffect& effect, bool withGlobals, bool notifyGUI);
+    bool savePresetFile(const char* path, ReverbEffect& effect);
+    bool loadPresetFile(const char* path, ReverbEffect& effect, bool withGlobals);
+    bool saveEQPresetFile(const char* path, ReverbEffect& effect);
+    bool loadEQPresetFile(const char* path, ReverbEffect& effect);
+    bool saveTailPresetFile(const char* path, ReverbEffect& effect);
+    bool loadTailPresetFile(const char* path, ReverbEffect& effect);
+
+    // The Full tail: this store's fields with the given program name (LatencyMode included).
+    void writeFullTail(CPBinaryOutputStream& body, const char* programName) const;
+
     int latencyMode() const { return _latencyMode; }
     EditorViewState& viewState() { return _viewState; }
     const EditorViewState& viewState() const { return _viewState; }
@@ -38,6 +69,12 @@ public:
 
 private:
     static constexpr int kNumStrings = 7;
+
+    bool readRecords(CPBinaryInputStream& in, PresetKind expected, ReverbEffect& effect, bool notifyGUI,
+                     int64_t& bodyEnd);
+    bool writeKind(CPBinaryOutputStream& out, PresetKind kind, ReverbEffect& effect);
+    bool saveKindFile(const char* path, PresetKind kind, ReverbEffect& effect);
+    bool loadKindFile(const char* path, PresetKind kind, ReverbEffect& effect);
 
     std::string _strings[kNumStrings];   // 93 ModFileName .. 99 ImportIRWaveFile3
     bool _playImportIR = false;          // 100

@@ -1,6 +1,9 @@
 // The host tool against the probe module, the built Ondevar.so and, when installed, a Debian
 // VST 2 module; audio files are made by sox and read back with libsndfile.
+#include "CPDialogHook.h"
 #include "ParamTables.h"
+#include "ProductRegistry.h"
+#include "ReverbEffect.h"
 #include "VstHost.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +17,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -235,7 +240,7 @@ TEST_F(VstHostTest, Errors) {
         {"missing input",
          "render " + quote(kOndevar) + " " + quote(dir + "/no.wav") + " " + quote(dir + "/o.wav"), 1},
         {"missing chunk file", "info " + quote(kOndevar) + " --chunk " + quote(dir + "/no.fxp"), 1},
-        {"no chunk given", "chunk get " + quote(kOndevar) + " " + quote(dir + "/c.bin"), 1},
+        {"no chunk given", "chunk get " + quote(kProbe) + " " + quote(dir + "/c.bin"), 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(run(quote(kHostTool) + " " + c.args).status, c.status) << c.name;
@@ -265,6 +270,181 @@ TEST_F(VstHostTest, DebianModule) {
     r = run(quote(kHostTool) + " chunk set " + quote(kDragonfly) + " " + quote(chunk));
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("0.250000"), std::string::npos) << r.output;
+}
+
+} // namespace
+
+namespace {
+
+// ---- The whole product through the built module ----
+
+bool writeAudio(const std::string& path, int rate, const std::vector<float>& interleaved) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (f == nullptr)
+        return false;
+    const sf_count_t frames = static_cast<sf_count_t>(interleaved.size() / 2);
+    const bool ok = sf_writef_float(f, interleaved.data(), frames) == frames;
+    sf_close(f);
+    return ok;
+}
+
+VstIntPtr inProcessHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+    return opcode == audioMasterVersion ? kVstVersion : 0;
+}
+
+double energy(const std::vector<float>& x, size_t from = 0) {
+    double e = 0.0;
+    for (size_t i = from; i < x.size(); ++i)
+        e += static_cast<double>(x[i]) * x[i];
+    return e;
+}
+
+class OndevarEndToEnd : public VstHostTest {
+protected:
+    void SetUp() override {
+        VstHostTest::SetUp();
+        if (!std::filesystem::exists(kOndevar) || !std::filesystem::exists(kStaged + kDefaultModelPath))
+            GTEST_SKIP() << "no staged module with its content";
+        std::vector<float> click(2 * 4410, 0.0f);
+        click[0] = click[1] = 1.0f;
+        clickFile = dir + "/click.wav";
+        ASSERT_TRUE(writeAudio(clickFile, 44100, click));
+        std::filesystem::create_directories(dir + "/Talvo");
+    }
+    // The registry of the host tool and of this process (both read the config home "dir").
+    void setRegistry(const std::string& text) { std::ofstream(dir + "/Talvo/Ondevar.conf") << text; }
+    // Renders the click with `args` and 2 s of tail; the interleaved output.
+    std::vector<float> renderClick(const std::string& args) {
+        const std::string out = dir + "/out.wav";
+        const RunResult r = run(quote(kHostTool) + " render " + quote(kOndevar) + " " + quote(clickFile) +
+                                " " + quote(out) + " --tail 2 " + args);
+        EXPECT_EQ(r.status, 0) << r.output;
+        Audio audio;
+        EXPECT_TRUE(readAudio(out, audio));
+        for (float v : audio.samples)
+            EXPECT_TRUE(std::isfinite(v));
+        return audio.samples;
+    }
+    std::string saveChunk(ReverbEffect& effect, const std::string& name) {
+        void* data = nullptr;
+        const VstInt32 size = effect.getChunk(&data, false);
+        EXPECT_GT(size, 0);
+        const std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary).write(static_cast<const char*>(data), size);
+        return path;
+    }
+
+    const std::string kStaged = std::string(ONDEVAR_STAGE_DIR) + "/Contents/";
+    std::string clickFile;
+    CPScriptedDialogs dialogs;
+};
+
+// The frame of the first output sample above the threshold in either channel; -1 when silent.
+long long firstSound(const std::vector<float>& interleaved, float threshold = 1e-4f) {
+    for (size_t i = 0; i < interleaved.size(); ++i)
+        if (std::fabs(interleaved[i]) > threshold)
+            return static_cast<long long>(i / 2);
+    return -1;
+}
+
+TEST_F(OndevarEndToEnd, FirstSoundComesAtTheReportedLatency) {
+    const int latencies[] = {0, 2048, 8192};
+    for (int mode = 0; mode < 3; ++mode) {
+        SCOPED_TRACE(mode);
+        setRegistry("LatencyMode=" + std::to_string(mode) + "\n");
+        const RunResult info = run(quote(kHostTool) + " info " + quote(kOndevar));
+        ASSERT_EQ(info.status, 0) << info.output;
+        ASSERT_NE(info.output.find("initial delay:  " + std::to_string(latencies[mode]) + "\n"),
+                  std::string::npos)
+            << info.output;
+        // The dry click and the reverb both arrive with the reported delay, never earlier.
+        const std::vector<float> mixed = renderClick("");
+        EXPECT_EQ(firstSound(mixed), latencies[mode]);
+        const std::vector<float> wet = renderClick("--param DryWet=1");
+        const long long first = firstSound(wet);
+        EXPECT_GE(first, latencies[mode]);
+        EXPECT_LT(first, latencies[mode] + 4410);
+        EXPECT_GT(energy(wet, static_cast<size_t>(2 * (latencies[mode] + 4410))), 1e-3);
+    }
+}
+
+TEST_F(OndevarEndToEnd, EachReverbModeHasItsOwnSound) {
+    std::vector<std::vector<float>> outputs;
+    for (const char* value : {"0", "0.125", "0.25", "0.375"}) {
+        SCOPED_TRACE(value);
+        outputs.push_back(renderClick(std::string("--param DryWet=1 --param \"Rev Mode=") + value + "\""));
+        EXPECT_GT(energy(outputs.back()), 1e-3);
+    }
+    for (size_t a = 0; a < outputs.size(); ++a)
+        for (size_t b = a + 1; b < outputs.size(); ++b) {
+            ASSERT_EQ(outputs[a].size(), outputs[b].size());
+            double difference = 0.0;
+            for (size_t i = 0; i < outputs[a].size(); ++i)
+                difference += std::fabs(outputs[a][i] - outputs[b][i]);
+            EXPECT_GT(difference, 1e-2) << "modes " << a << " and " << b;
+        }
+}
+
+TEST_F(OndevarEndToEnd, AModelChosenByItsStringParameterReplacesTheDefault) {
+    setRegistry("Content Location=" + kStaged + "\n");
+    auto effect = std::make_unique<ReverbEffect>(inProcessHost);
+    effect->setParameterFromText(toIndex(ParamId::ModFileName), "Models/Churches/Church.hdir");
+    ASSERT_EQ(effect->loadedModelStore().channelCount(), 4);
+    const std::string chunk = saveChunk(*effect, "church.fxp");
+    EXPECT_TRUE(dialogs.calls().empty());
+
+    const std::vector<float> studio = renderClick("--param DryWet=1");
+    const std::vector<float> church = renderClick("--param DryWet=1 --chunk " + quote(chunk));
+    // The church rings on long after the studio has died away.
+    const size_t late = 2 * 44100 * 1;
+    EXPECT_GT(energy(church, late), 10.0 * energy(studio, late));
+}
+
+TEST_F(OndevarEndToEnd, AnImportedFilePlaysAndPlaysAgainAsAUserModel) {
+    // A content folder of our own, so that the user model lands in it.
+    const std::string content = dir + "/Contents/";
+    std::filesystem::create_directories(content + "user");
+    std::filesystem::create_directory_symlink(kStaged + "Models", content + "Models");
+    std::filesystem::create_directory_symlink(kStaged + "bin", content + "bin");
+    setRegistry("Content Location=" + content + "\n");
+    const std::string wav = dir + "/hall.wav";
+    ASSERT_EQ(run("sox -n -r 44100 -c 2 -b 24 " + quote(wav) + " synth 1 whitenoise vol 0.5 fade q 0 1 0.95")
+                  .status,
+              0);
+
+    auto importing = std::make_unique<ReverbEffect>(inProcessHost);
+    // A model plays its direct sound only when it was analysed with the direct switch off.
+    importing->setParameter(toIndex(ParamId::IRDirectSwitch), 0.0f);
+    importing->setParameter(toIndex(ParamId::PlayImportIR), 1.0f);
+    importing->setParameterFromText(toIndex(ParamId::ImportIRWaveFile1), wav.c_str());
+    ASSERT_EQ(importing->importedModelStore().channelCount(), 2);
+    const std::string importChunk = saveChunk(*importing, "import.fxp");
+    ASSERT_TRUE(importing->saveImportAsModel((content + "user/hall.irm").c_str()));
+
+    auto user = std::make_unique<ReverbEffect>(inProcessHost);
+    user->setParameterFromText(toIndex(ParamId::ModFileName), "user/hall.irm");
+    ASSERT_EQ(user->loadedModelStore().channelCount(), 2);
+    const std::string modelChunk = saveChunk(*user, "model.fxp");
+    EXPECT_TRUE(dialogs.calls().empty());
+
+    const std::vector<float> defaultModel = renderClick("--param DryWet=1");
+    const std::vector<float> imported = renderClick("--param DryWet=1 --chunk " + quote(importChunk));
+    const std::vector<float> model = renderClick("--param DryWet=1 --chunk " + quote(modelChunk));
+    ASSERT_EQ(imported.size(), model.size());
+    EXPECT_GT(energy(imported), 1e-3);
+    double difference = 0.0, fromDefault = 0.0;
+    for (size_t i = 0; i < model.size(); ++i) {
+        difference +=
+            (static_cast<double>(imported[i]) - model[i]) * (static_cast<double>(imported[i]) - model[i]);
+        fromDefault += (static_cast<double>(imported[i]) - defaultModel[i]) *
+                       (static_cast<double>(imported[i]) - defaultModel[i]);
+    }
+    EXPECT_LT(difference, 1e-8 * energy(imported));
+    EXPECT_GT(fromDefault, 1e-2 * energy(imported));
 }
 
 } // namespace

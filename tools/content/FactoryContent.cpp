@@ -1,5 +1,6 @@
 #include "FactoryContent.h"
 
+#include "FactoryPresets.h"
 #include "ImpulseAnalysis.h"
 #include "ModelFile.h"
 #include "ProductRegistry.h"
@@ -129,6 +130,8 @@ bool writeFactoryContent(const std::string& contentFolder, const std::string& sn
             return false;
         }
     }
+    if (!writeFactoryPresets(contentFolder, error))
+        return false;
     if (!sndfileLibrary.empty()) {
         const fs::path link = root / kSndfileContentPath;
         if (fs::is_symlink(link, ec) && fs::read_symlink(link, ec) == fs::path(sndfileLibrary))

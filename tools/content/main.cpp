@@ -1,5 +1,5 @@
-// ondevar-content: writes the factory content folder (factory models, empty user and preset
-// folders, the link to the audio import library).
+// ondevar-content: writes the factory content folder (factory models and presets, the empty user
+// folder, the link to the audio import library).
 #include "FactoryContent.h"
 
 #include <cstdio>
@@ -12,7 +12,8 @@ void usage(std::FILE* out) {
     std::fputs("Usage: ondevar-content --output FOLDER [--sndfile LIBRARY]\n"
                "Writes the factory content into FOLDER (the plug-in's Contents folder):\n"
                "  Models/*.hdir   factory models (true stereo, 44.1 kHz, scrambled)\n"
-               "  user/ Presets/ EQ/ Tail/   empty folders for the user's files\n"
+               "  Presets/*.fxp EQ/*.eq Tail/*.rt   factory presets\n"
+               "  user/   the folder for the user's models\n"
                "  bin/libsndfile.qkf   a symbolic link to LIBRARY, when given\n"
                "The output is the same on every run.\n",
                out);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -233,12 +234,23 @@ TEST_F(ReverbEffectTest, WithoutAModelTheEnginePlaysMode3) {
     EXPECT_EQ(effect->getParameter(toIndex(ParamId::RevMode)), 0.375f);
 }
 
-TEST_F(ReverbEffectTest, ChunksAreNotWrittenYet) {
-    void* data = reinterpret_cast<void*>(1);
-    EXPECT_EQ(effect->getChunk(&data, false), 0);
-    EXPECT_EQ(data, nullptr);
+TEST_F(ReverbEffectTest, ChunksAreFullPresetStreams) {
+    void* data = nullptr;
+    const VstInt32 size = effect->getChunk(&data, false);
+    ASSERT_GT(size, 89);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::memcmp(data, "QKPF", 4), 0);
+    // A bank chunk and a program chunk are the same bytes.
+    const std::vector<char> bank(static_cast<char*>(data), static_cast<char*>(data) + size);
+    void* program = nullptr;
+    ASSERT_EQ(effect->getChunk(&program, true), size);
+    EXPECT_EQ(std::memcmp(program, bank.data(), static_cast<size_t>(size)), 0);
+    // A stream that is no preset stream is refused.
     char bytes[4] = {};
-    EXPECT_EQ(effect->setChunk(bytes, 4, true), 1);
+    EXPECT_EQ(effect->setChunk(bytes, 4, true), 0);
+    EXPECT_EQ(effect->setChunk(nullptr, 0, false), 0);
+    std::vector<char> copy = bank;
+    EXPECT_EQ(effect->setChunk(copy.data(), size, false), 1);
 }
 
 TEST(HostRule, UpperCase) {

@@ -132,6 +132,14 @@ void expectFactoryModel(const std::string& path, double rt60) {
     EXPECT_LT(std::fabs(cross / std::sqrt(a * b)), 0.2);
 }
 
+// The factory presets: Full presets, one EQ and one tail preset.
+const char* const kPresets[] = {"Presets/Large Studio.fxp",
+                                "Presets/Drum Room.fxp",
+                                "Presets/Concert Hall.fxp",
+                                "Presets/Church.fxp",
+                                "EQ/Warm.eq",
+                                "Tail/Long Tail.rt"};
+
 TEST(FactoryContent, HelpAndUsage) {
     EXPECT_EQ(runTool({ONDEVAR_CONTENT_TOOL, "--help"}), 0);
     EXPECT_EQ(runTool({ONDEVAR_CONTENT_TOOL}), 2);
@@ -146,15 +154,14 @@ TEST(FactoryContent, WritesTheContentFolderDeterministically) {
     for (const char* folder : {"Models", "user", "Presets", "EQ", "Tail", "bin"})
         EXPECT_TRUE(fs::is_directory(first.file(folder))) << folder;
     EXPECT_TRUE(fs::is_empty(first.file("user")));
-    EXPECT_TRUE(fs::is_empty(first.file("Presets")));
-    EXPECT_TRUE(fs::is_empty(first.file("EQ")));
-    EXPECT_TRUE(fs::is_empty(first.file("Tail")));
+    for (const char* preset : kPresets)
+        EXPECT_TRUE(fs::is_regular_file(first.file(preset))) << preset;
     EXPECT_TRUE(fs::is_regular_file(first.file("Models/Studio Large.hdir")));
 
     // Same bytes on every run.
     const std::vector<std::string> files = listFiles(first.path());
     ASSERT_EQ(files, listFiles(second.path() + "/Contents"));
-    ASSERT_EQ(files.size(), std::size(kModels));
+    ASSERT_EQ(files.size(), std::size(kModels) + std::size(kPresets));
     for (const std::string& f : files)
         EXPECT_EQ(readAll(first.file(f)), readAll(second.path() + "/Contents/" + f)) << f;
     // Running again over existing content changes nothing and keeps the link.
