@@ -489,20 +489,31 @@ bool ReverbEffect::setStringParameter(int id, const char* text) {
     return true;
 }
 
+float ReverbEffect::hostValueFromText(int id, const char* text) const {
+    float v = paramTextToValue(id, text);
+    if (id == toIndex(ParamId::IRMainTime)) {
+        // Seconds of the model's length.
+        const double seconds = std::atof(text) * 2.115;
+        const int length = modelStore.minLength();
+        if (length > 0)
+            v = static_cast<float>(modelStore.sampleRate() * seconds / length - 0.5);
+    }
+    return clampf(0.0f, v, 1.0f);
+}
+
+bool ReverbEffect::string2parameter(vst::VstInt32 index, char* text) {
+    // A value typed into the host's own parameter field; the host already knows of the change.
+    if (text == nullptr || index < 0 || index >= kNumHostParams)
+        return false;
+    setParameter(index, hostValueFromText(index, text));
+    return true;
+}
+
 bool ReverbEffect::setParameterFromText(int id, const char* text) {
     const char* value = text != nullptr ? text : "";
     setStringParameter(id, value);
-    if (id >= 0 && id < kNumHostParams) {
-        float v = paramTextToValue(id, value);
-        if (id == toIndex(ParamId::IRMainTime)) {
-            // Seconds of the model's length.
-            const double seconds = std::atof(value) * 2.115;
-            const int length = modelStore.minLength();
-            if (length > 0)
-                v = static_cast<float>(modelStore.sampleRate() * seconds / length - 0.5);
-        }
-        setParameterAutomated(id, clampf(0.0f, v, 1.0f));
-    }
+    if (id >= 0 && id < kNumHostParams)
+        setParameterAutomated(id, hostValueFromText(id, value));
     settingsStore.setString(id, value);
     if (EditorWindowInterface* window = getEditorWindow())
         window->updateParameterText(id, value);

@@ -66,6 +66,7 @@ public:
     bool getVendorString(char* text) override;
     bool getProductString(char* text) override;
     vst::VstInt32 canDo(char* text) override;
+    bool string2parameter(vst::VstInt32 index, char* text) override;
     vst::VstInt32 fxIdle() override;
     vst::VstInt32 startProcess() override;
     vst::VstInt32 stopProcess() override;
@@ -113,6 +114,8 @@ public:
     SettingsStore& getSettingsStore() { return settingsStore; }
 
 private:
+    // The host value that a typed text stands for; id 33 is typed in seconds of the model.
+    float hostValueFromText(int id, const char* text) const;
     friend class ReverbEffectTestAccess;
 
     void init();

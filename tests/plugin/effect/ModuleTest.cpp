@@ -239,6 +239,32 @@ TEST_F(ModuleTest, ParametersKeepTheirValues) {
     EXPECT_EQ(e->getParameter(e, 90), -1.0f);
 }
 
+TEST_F(ModuleTest, HostTextEntrySetsTheValueItStandsFor) {
+    ASSERT_NE(open(), nullptr);
+    struct Case {
+        int id;
+        const char* text;
+        float value;
+    };
+    const Case cases[] = {
+        {0, "50", 0.5f}, {14, "-50 %", 0.25f}, {7, "church", 0.6f}, {46, "6 dB", 0.75f}, {13, "+inf", 1.0f},
+    };
+    for (const Case& c : cases) {
+        std::string t = c.text;
+        EXPECT_EQ(dispatch(effString2Parameter, c.id, 0, t.data()), 1) << c.text;
+        EXPECT_NEAR(e->getParameter(e, c.id), c.value, 1e-6f) << c.text;
+        // What the host shows afterwards is what was typed, to the rounding of the text.
+        std::string shown = text(effGetParamDisplay, c.id);
+        std::string again = shown;
+        dispatch(effString2Parameter, c.id, 0, again.data());
+        EXPECT_EQ(text(effGetParamDisplay, c.id), shown) << c.text;
+    }
+    std::string t = "1";
+    EXPECT_EQ(dispatch(effString2Parameter, 61, 0, t.data()), 0);
+    EXPECT_EQ(dispatch(effString2Parameter, -1, 0, t.data()), 0);
+    EXPECT_EQ(dispatch(effString2Parameter, 0, 0, nullptr), 0);
+}
+
 TEST_F(ModuleTest, TextsNeverRunPastTheHostBuffer) {
     ASSERT_NE(open(), nullptr);
     // Display texts: at most 32 bytes with the terminator.
