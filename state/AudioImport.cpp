@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <new>
 
@@ -173,7 +174,11 @@ ImportResult ModelStore::importAudioFile(const char* path, int slot) {
         left.reset(new (std::nothrow) float[static_cast<size_t>(frames)]);
         right.reset(new (std::nothrow) float[static_cast<size_t>(frames)]);
     }
-    if (!interleaved || !left || !right || sndfileReadFrames(handle, interleaved.get(), n) != n) {
+    // A NaN or an infinity in the file would make the analysis and the output NaN: such a file
+    // is refused as corrupt.
+    if (!interleaved || !left || !right || sndfileReadFrames(handle, interleaved.get(), n) != n ||
+        !std::all_of(interleaved.get(), interleaved.get() + 2 * static_cast<size_t>(frames),
+                     [](float v) { return std::isfinite(v); })) {
         result = kImportCorrupt;
     } else {
         float* buffers[2] = {left.get(), right.get()};

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -120,10 +121,12 @@ bool writeModelFile(const std::string& path, const ModelFileContent& content) {
     bool ok;
     {
         CPFileBinaryOutputStream out(temporary);
-        if (out.file() == nullptr || !out.file()->open())
+        CPWriteFile* file = static_cast<CPWriteFile*>(out.file());
+        if (file == nullptr || !file->open())
             return false;
-        ok = writeContent(out, content) && out.file()->flush();
-        out.file()->close();
+        // The bytes are on the disk before the rename makes them the model.
+        ok = writeContent(out, content) && file->sync();
+        ok = file->close() && ok;
     }
     if (ok && std::rename(temporary.c_str(), path.c_str()) == 0)
         return true;

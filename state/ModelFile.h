@@ -19,6 +19,7 @@ struct ModelFileContent {
 
 // Writes the magic, the byte-order byte 0, the table and the chunks (Header, one ChannelInfo per
 // channel, one Samples per channel) as given; every chunk word is scrambled when the table's
-// flag is set. The file is written under a temporary name in the same folder and renamed over
-// path at the end, so a failed save leaves an existing file as it was. False on any failure.
+// flag is set. The file is written under a temporary name in the same folder, forced to the disk,
+// closed and only then renamed over path, so a failed save leaves an existing file as it was and
+// removes the temporary one. False on any failure (a failed sync or close included).
 bool writeModelFile(const std::string& path, const ModelFileContent& content);

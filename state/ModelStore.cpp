@@ -211,8 +211,10 @@ bool ModelStore::load(const char* path) {
                 break;
             }
             _length[channel] = n;
-            if (!reader.readFloats(_samples[channel], n)) {
-                // A cut-off channel is dropped rather than kept with undefined samples.
+            // A cut-off channel is dropped rather than kept with undefined samples, and so is one
+            // holding a NaN or an infinity, which would make the analysis and the output NaN.
+            if (!reader.readFloats(_samples[channel], n) ||
+                !std::all_of(_samples[channel], _samples[channel] + n, isFinite)) {
                 delete[] _samples[channel];
                 _samples[channel] = nullptr;
                 _length[channel] = 0;

@@ -12,7 +12,7 @@ enum ImportResult : int {
     kImportOk = 0,          // also for an empty path (the pair is emptied)
     kImportCannotOpen = -1, // not a readable audio file, or no audio import library
     kImportNotStereo = -2,  // the file does not have exactly two channels
-    kImportCorrupt = -3,    // fewer frames read than announced, or no memory for them
+    kImportCorrupt = -3,    // fewer frames read than announced, a NaN or infinite sample, or no memory
     kImportTooShort = -4,   // shorter than 0.12 s
     kImportBadSlot = -8,    // the slot is not 0, 2 or 4
 };
@@ -52,7 +52,8 @@ public:
     int minLength() const;
 
     // Reads a model file (plain or scrambled factory model). False on a failed open, a wrong
-    // magic or the first damaged chunk; the store then holds what was read before.
+    // magic or the first damaged chunk (a samples chunk holding a NaN or an infinity is damaged and
+    // its channel dropped); the store then holds what was read before.
     bool load(const char* path);
     // Writes a plain model file, replacing `path` only once the whole file is written.
     bool save(const char* path, uint8_t removeSilence, uint32_t importGainBits, float crossover);

@@ -1,6 +1,6 @@
 // Time to render a 4-channel impulse response for the convolver (prepare + render of every
-// channel, one after the other and on parallel threads as renderChannels does it) and, where the
-// convolver is built, to render and hand it over (Convolver::init, as the Switch step does).
+// channel, as renderChannels does it) and, where the convolver is built, to render and hand it
+// over (Convolver::init, as the Switch step does).
 // Both run on the host's GUI thread in idle.
 //
 // Arguments: seconds of response, the engine's rate, the model's rate.
@@ -51,8 +51,8 @@ struct Fixture {
                             false, 0, 0);
     }
 
-    // The channels on parallel threads, as renderChannels does it.
-    void renderParallel(float engineRate) {
+    // Every channel in turn, as the engine renders them.
+    void renderAll(float engineRate) {
         setTargets(engineRate);
         const float* channels[kChannels];
         float* outs[kChannels];
@@ -62,33 +62,11 @@ struct Fixture {
         }
         renderChannels(units, channels, outs, params, kChannels);
     }
-
-    // One channel after the other.
-    void renderAll(float engineRate) {
-        setTargets(engineRate);
-        for (int k = 0; k < kChannels; ++k) {
-            units[k].prepare(ir[k].data(), params[k]);
-            units[k].render(out[k].data(), params[k]);
-        }
-    }
 };
 
 void setCounters(benchmark::State& state, double seconds, float engineRate) {
     state.counters["ir_seconds"] = seconds;
     state.counters["rate"] = engineRate;
-}
-
-void BM_RenderParallel(benchmark::State& state) {
-    const double seconds = static_cast<double>(state.range(0));
-    const float engineRate = static_cast<float>(state.range(1));
-    const float irRate = static_cast<float>(state.range(2));
-    const float mainTime = static_cast<float>(state.range(3)) / 100.0f;
-    Fixture f(seconds, engineRate, irRate, mainTime);
-    for (auto _ : state) {
-        f.renderParallel(engineRate);
-        benchmark::DoNotOptimize(f.out[0].data());
-    }
-    setCounters(state, seconds, engineRate);
 }
 
 void BM_Render(benchmark::State& state) {
@@ -114,7 +92,7 @@ void BM_RenderAndHandOver(benchmark::State& state) {
     Convolver convolver;
     std::vector<const float*> channels(kChannels);
     for (auto _ : state) {
-        f.renderParallel(engineRate);
+        f.renderAll(engineRate);
         for (int k = 0; k < kChannels; ++k)
             channels[k] = f.out[k].data();
         int used = 0;
@@ -140,7 +118,6 @@ void renderArgs(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Render)->Apply(renderArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RenderParallel)->Apply(renderArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #if ONDEVAR_BENCH_CONVOLVER
 // {seconds, engine rate, model rate, latency exponent}

@@ -188,6 +188,75 @@ TEST_F(AudioImport, RefusedFiles) {
     }
 }
 
+// A 32-bit float stereo WAV written byte by byte, so that NaN and infinities reach the file as
+// they are.
+void writeFloatWav(const std::string& path, int rate, const std::vector<float>& interleaved) {
+    std::vector<uint8_t> b;
+    auto text = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+    auto u32 = [&](uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            b.push_back(static_cast<uint8_t>(v >> (8 * k)));
+    };
+    auto u16 = [&](uint16_t v) {
+        b.push_back(static_cast<uint8_t>(v));
+        b.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    const uint32_t dataBytes = static_cast<uint32_t>(4 * interleaved.size());
+    text("RIFF");
+    u32(36 + dataBytes);
+    text("WAVE");
+    text("fmt ");
+    u32(16);
+    u16(3); // IEEE float
+    u16(2);
+    u32(static_cast<uint32_t>(rate));
+    u32(static_cast<uint32_t>(rate) * 8);
+    u16(8);
+    u16(32);
+    text("data");
+    u32(dataBytes);
+    for (float v : interleaved)
+        u32(floatBits(v));
+    writeAll(path, b);
+}
+
+TEST_F(AudioImport, NonFiniteSamplesAreCorrupt) {
+    const int frames = 8000;
+    struct Case {
+        const char* name;
+        int index; // into the interleaved samples; -1 for none
+        float value;
+        ImportResult result;
+    };
+    const Case cases[] = {
+        {"all finite", -1, 0.0f, kImportOk},
+        {"NaN on the left", 2 * 100, std::nanf(""), kImportCorrupt},
+        {"infinity on the right", 2 * 4000 + 1, INFINITY, kImportCorrupt},
+        {"minus infinity in the last frame", 2 * frames - 1, -INFINITY, kImportCorrupt},
+    };
+    const std::string good = soxSine(dir, "good.wav", 44100, 2, 8000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> x = noiseBurst(2 * frames, 31, 0.5f);
+        if (c.index >= 0)
+            x[static_cast<size_t>(c.index)] = c.value;
+        writeFloatWav(dir.file("float.wav"), 48000, x);
+        ModelStore store;
+        ASSERT_EQ(store.importAudioFile(good.c_str(), 0), kImportOk);
+        EXPECT_EQ(store.importAudioFile(dir.file("float.wav").c_str(), 2), c.result);
+        if (c.result == kImportOk) {
+            ASSERT_EQ(store.length(2), frames);
+            EXPECT_EQ(store.samples()[2][100], x[200]);
+            EXPECT_EQ(store.sampleRate(), 48000);
+        } else {
+            EXPECT_EQ(store.samples()[2], nullptr);
+            EXPECT_EQ(store.samples()[3], nullptr);
+            EXPECT_EQ(store.sampleRate(), 44100); // the other slots still play at theirs
+        }
+        EXPECT_EQ(store.length(0), 8000);
+    }
+}
+
 TEST_F(AudioImport, SlotsAndEmptyPath) {
     const std::string a = soxSine(dir, "a.wav", 44100, 2, 6000);
     const std::string b = soxSine(dir, "b.wav", 44100, 2, 7000);

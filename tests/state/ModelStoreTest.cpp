@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -210,13 +211,21 @@ struct DamagedCase {
     ModelBytes bytes;
     bool loads;
     int channels;
+    int minLength;
 };
 
 std::vector<DamagedCase> damagedCases() {
     const std::vector<float> x = noiseBurst(600, 3);
+    std::vector<float> withNaN = x, withInfinity = x;
+    withNaN[17] = std::nanf("");
+    withInfinity[599] = -INFINITY;
     std::vector<DamagedCase> cases;
-    auto add = [&](const char* name, ModelBytes b, bool loads, int channels) {
-        cases.push_back({name, std::move(b), loads, channels});
+    // Unless given, the kept channels are the 600 samples of x.
+    auto add = [&](const char* name, ModelBytes b, bool loads, int channels, int minLength = -1) {
+        cases.push_back({name, std::move(b), loads, channels,
+                         minLength >= 0 ? minLength
+                         : channels > 0 ? 600
+                                        : 0});
     };
     add("only magic and table", ModelBytes(), true, 0);
     add("unknown chunk skipped", std::move(ModelBytes().header().words({0x999, 16, 1, 2}).samples(0, x)),
@@ -253,7 +262,11 @@ std::vector<DamagedCase> damagedCases() {
     add("channels 0 and 2 without 1", std::move(ModelBytes().header().samples(0, x).samples(2, x)), true, 1);
     add("later samples replace earlier ones",
         std::move(ModelBytes().header().samples(0, noiseBurst(9000, 4)).samples(0, x)), true, 1);
-    add("samples with n = 0", std::move(ModelBytes().header().samples(0, {})), true, 1);
+    add("samples with n = 0", std::move(ModelBytes().header().samples(0, {})), true, 1, 0);
+    add("NaN sample in channel 1", std::move(ModelBytes().header().samples(0, x).samples(1, withNaN)), false,
+        1);
+    add("infinite sample in channel 0",
+        std::move(ModelBytes().header().samples(0, withInfinity).samples(1, x)), false, 0);
     return cases;
 }
 
@@ -265,8 +278,17 @@ TEST(ModelStoreDamaged, FailOrLoadAsStated) {
         ModelStore store;
         EXPECT_EQ(store.load(dir.file("damaged.hdir").c_str()), c.loads);
         EXPECT_EQ(store.channelCount(), c.channels);
+        EXPECT_EQ(store.minLength(), c.minLength);
         EXPECT_GE(store.sampleRate(), 1000);
         EXPECT_LE(store.sampleRate(), 1000000);
+        // Whatever is kept is playable: no NaN or infinity, in any slot.
+        for (int slot = 0; slot < kModelMaxChannels; ++slot) {
+            const float* p = store.samples()[slot];
+            if (p != nullptr) {
+                EXPECT_TRUE(std::all_of(p, p + store.length(slot), [](float v) { return std::isfinite(v); }))
+                    << "slot " << slot;
+            }
+        }
     }
 }
 
@@ -362,6 +384,26 @@ TEST(ModelStoreSave, EmptyStoreWritesHeaderOnly) {
 }
 
 TEST(ModelStoreSave, FailedSaveKeepsTheOldFile) {
+    {
+        // An old model under the longest name a folder takes: the temporary name beside it is too
+        // long to create, so the save fails before anything could replace the old file.
+        TempDir dir;
+        const std::string old = dir.file(std::string(251, 'm') + ".irm");
+        const std::vector<uint8_t> oldBytes =
+            ModelBytes().header(48000).samples(0, noiseBurst(500, 9)).bytes();
+        writeAll(old, oldBytes);
+        ASSERT_EQ(readAll(old), oldBytes);
+        ModelStore store;
+        ASSERT_TRUE(store.load(writeModel(dir, "other.irm", unequalChannels(2), false).c_str()));
+        EXPECT_FALSE(store.save(old.c_str(), 0, 0, 0.0f));
+        EXPECT_EQ(readAll(old), oldBytes);
+        int entries = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            (void)entry;
+            ++entries;
+        }
+        EXPECT_EQ(entries, 2); // the old file and the model it was loaded from
+    }
     TempDir dir;
     ModelStore store;
     EXPECT_FALSE(store.save(dir.file("no/such/folder/x.irm").c_str(), 0, 0, 0.0f));
@@ -420,6 +462,38 @@ TEST(ModelStoreChannels, CountAndDescription) {
 } // namespace
 
 namespace {
+
+// Every slot holding samples is analysed, not only the leading run that channelCount counts.
+TEST(ModelStoreAnalysis, CoversSlotsAfterAGap) {
+    TempDir dir;
+    std::vector<float> x = noiseBurst(5000, 12, 0.05f), y = noiseBurst(7000, 13, 0.05f);
+    x[150] = 0.8f;
+    y[400] = 0.9f;
+    ModelBytes b;
+    b.header(44100, 0)
+        .channelInfo(0, 5, 6, 7, 2.5f)
+        .channelInfo(2, 5, 6, 7, 2.5f)
+        .samples(0, x)
+        .samples(2, y);
+    b.save(dir.file("gap.hdir"));
+    ModelStore store;
+    ASSERT_TRUE(store.load(dir.file("gap.hdir").c_str()));
+    ASSERT_EQ(store.channelCount(), 1);
+    ASSERT_NE(store.samples()[2], nullptr);
+    ASSERT_EQ(store.channelInfo(2).onset, 5); // the file's record, kept until analysed
+
+    EXPECT_TRUE(store.analyse(true));
+    ModelChannelInfo fresh0{}, fresh2{};
+    analyseModelChannel(x.data(), 5000, 44100, true, fresh0);
+    analyseModelChannel(y.data(), 7000, 44100, true, fresh2);
+    ASSERT_NE(fresh2.onset, 5);
+    EXPECT_EQ(store.channelInfo(0).onset, fresh0.onset);
+    EXPECT_EQ(store.channelInfo(2).onset, fresh2.onset);
+    EXPECT_EQ(store.channelInfo(2).peakIndex, fresh2.peakIndex);
+    EXPECT_EQ(store.channelInfo(2).directEnd, fresh2.directEnd);
+    EXPECT_EQ(store.channelInfo(2).gain, fresh2.gain);
+    EXPECT_EQ(store.channelInfo(1).gain, 0.0f); // the empty slot between is left alone
+}
 
 // A loaded model keeps the records of its file until an analysis with another switch is asked for.
 TEST(ModelStoreAnalysis, AnalysesOnlyWhenStaleOrSwitched) {

@@ -23,6 +23,9 @@ public:
     int tell() override;
     bool eof() override;
     bool flush() override;
+    // Flushes and forces the written bytes to the disk (before a rename makes them visible).
+    bool sync();
+    // close() answers false when the last buffered bytes could not be written.
 
 protected:
     std::FILE* _handle = nullptr;

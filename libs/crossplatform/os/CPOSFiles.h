@@ -9,6 +9,8 @@
 // Opens a regular file for binary reading; null for anything else (folders, FIFOs, devices).
 // Opening never blocks.
 std::FILE* cposOpenRegularFileForReading(const std::string& path);
+// Forces the bytes of an open, already flushed file to the disk.
+bool cposSyncFile(std::FILE* file);
 // The path names a regular file that can be opened for reading.
 bool cposIsReadableRegularFile(const std::string& path);
 // Deletes a file or a symbolic link (never a folder).

@@ -12,10 +12,10 @@ CPStdioFile::~CPStdioFile() {
 }
 
 bool CPStdioFile::close() {
-    if (_handle)
-        std::fclose(_handle);
+    // A full disk may show only when the last buffered bytes are written.
+    std::FILE* handle = _handle;
     _handle = nullptr;
-    return true;
+    return handle == nullptr || std::fclose(handle) == 0;
 }
 
 bool CPStdioFile::open() {
@@ -78,6 +78,10 @@ bool CPStdioFile::eof() {
 
 bool CPStdioFile::flush() {
     return _handle && std::fflush(_handle) == 0;
+}
+
+bool CPStdioFile::sync() {
+    return flush() && cposSyncFile(_handle);
 }
 
 CPReadFile::CPReadFile(const std::string& path) : CPStdioFile(path) {}

@@ -16,6 +16,10 @@ std::string withoutTrailingSlash(const std::string& path) {
 }
 } // namespace
 
+bool cposSyncFile(std::FILE* file) {
+    return file != nullptr && ::fsync(fileno(file)) == 0;
+}
+
 std::FILE* cposOpenRegularFileForReading(const std::string& path) {
     // O_NONBLOCK keeps a FIFO from blocking the open; the descriptor is checked before use.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
