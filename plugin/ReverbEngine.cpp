@@ -61,7 +61,9 @@ ReverbEngine::ReverbEngine() {
     for (auto& f : followers)
         f.reset();
     std::fill(chainOut, chainOut + 4, 0.0f);
-    playImportIR = inputMute = inputMono2All = false;
+    playImportIR.store(false, std::memory_order_relaxed);
+    inputMute.store(false, std::memory_order_relaxed);
+    inputMono2All.store(false, std::memory_order_relaxed);
     updateIRGain();
     designEQ();
     importGain = 0.5f;
@@ -120,7 +122,7 @@ void ReverbEngine::setParameter(int id, float v) {
     }
     switch (id) {
     case 100:
-        playImportIR = isOn(v);
+        playImportIR.store(isOn(v), std::memory_order_relaxed);
         updateIRGain();
         designEQ();
         break;
@@ -129,10 +131,10 @@ void ReverbEngine::setParameter(int id, float v) {
         updateIRGain();
         break;
     case 111:
-        inputMute = isOn(v);
+        inputMute.store(isOn(v), std::memory_order_relaxed);
         break;
     case 112:
-        inputMono2All = isOn(v);
+        inputMono2All.store(isOn(v), std::memory_order_relaxed);
         break;
     case 113:
     case 114:
@@ -383,7 +385,7 @@ void ReverbEngine::updateDensity() {
 }
 
 float ReverbEngine::bandGainDb(int gainId, int switchId) const {
-    if (isOn(params[59]) && !playImportIR && isOn(params[switchId]))
+    if (isOn(params[59]) && !playImportIR.load(std::memory_order_relaxed) && isOn(params[switchId]))
         return (params[gainId] - 0.5f) * 24.0f;
     return 0.0f;
 }
@@ -481,7 +483,7 @@ void ReverbEngine::setBlockSize(int n) {
         // When the buffers cannot be had, the old ones stay and blocks run in pieces of their size.
         allocateScratch(n);
         blockSize = n;
-        blockTracker = BlockTracker{0, 0, n};
+        blockTracker.restart(n);
         immediateSteps = true;
         requestModeChange();
         return;
@@ -567,8 +569,12 @@ void ReverbEngine::requestModeChange() {
     if (changeRequested.load())
         return;
     // A request while Prepare waits to run is absorbed: Prepare reads the latest values itself.
-    // One that arrives while Prepare is running may be too late for it and is kept.
-    if (state.load() == static_cast<int>(EngineState::Prepare) && !prepareRunning.load())
+    // One that arrives while Prepare is running may be too late for it and is kept. prepareRunning
+    // is read before state (both sequentially consistent): Prepare leaves its state before it
+    // clears the flag, so a Prepare that finished between the two reads shows its new state here
+    // instead of passing for one that has not started.
+    const bool running = prepareRunning.load();
+    if (!running && state.load() == static_cast<int>(EngineState::Prepare))
         return;
     changeRequested = true;
 }
@@ -701,21 +707,26 @@ void ReverbEngine::process(float** in, float** out, int n, bool replacing) {
     }
     if (fadeInPending.load(std::memory_order_relaxed) && fadeInPending.exchange(false))
         restartForFadeIn();
+    // The switches hold for the whole block.
+    const bool mono2All = inputMono2All.load(std::memory_order_relaxed);
+    const float g = inputMute.load(std::memory_order_relaxed) ? 0.0f : params[0];
     const float* inL = in[0];
-    const float* inR = (inputMono2All || !in[1]) ? in[0] : in[1];
+    const float* inR = (mono2All || !in[1]) ? in[0] : in[1];
     float* outL = out[0];
     float* outR = out[1];
     const int piece = scratchLength;
+    if (piece < 1) {
+        // No scratch buffers (their first allocation failed): nothing can run.
+        if (replacing) {
+            std::fill(outL, outL + n, 0.0f);
+            std::fill(outR, outR + n, 0.0f);
+        }
+        audioInside.store(false);
+        return;
+    }
 
     // The block tracker sees the lengths handed on to the convolver.
-    const int tracked = std::min(n, piece);
-    if (tracked == blockTracker.lastLength) {
-        if (blockTracker.equalCount < 100000)
-            ++blockTracker.equalCount;
-    } else {
-        blockTracker.lastLength = tracked;
-        blockTracker.equalCount = 0;
-    }
+    blockTracker.track(std::min(n, piece));
 
     const int mode = revMode.load(std::memory_order_relaxed);
     if (mode < 0 || mode > 3) {
@@ -726,27 +737,27 @@ void ReverbEngine::process(float** in, float** out, int n, bool replacing) {
     } else {
         for (int offset = 0; offset < n; offset += piece) {
             const int len = std::min(piece, n - offset);
-            processPiece(mode, inL + offset, inR + offset, outL + offset, outR + offset, len, replacing);
+            processPiece(mode, g, inL + offset, inR + offset, outL + offset, outR + offset, len, replacing);
         }
     }
     audioInside.store(false);
 }
 
-void ReverbEngine::processPiece(int mode, const float* inL, const float* inR, float* outL, float* outR, int n,
-                                bool replacing) {
+void ReverbEngine::processPiece(int mode, float g, const float* inL, const float* inR, float* outL,
+                                float* outR, int n, bool replacing) {
     blockPrologue(mode);
     switch (mode) {
     case 0:
-        replacing ? runMode0<true>(inL, inR, outL, outR, n) : runMode0<false>(inL, inR, outL, outR, n);
+        replacing ? runMode0<true>(g, inL, inR, outL, outR, n) : runMode0<false>(g, inL, inR, outL, outR, n);
         break;
     case 1:
-        replacing ? runMode1<true>(inL, inR, outL, outR, n) : runMode1<false>(inL, inR, outL, outR, n);
+        replacing ? runMode1<true>(g, inL, inR, outL, outR, n) : runMode1<false>(g, inL, inR, outL, outR, n);
         break;
     case 2:
-        replacing ? runMode2<true>(inL, inR, outL, outR, n) : runMode2<false>(inL, inR, outL, outR, n);
+        replacing ? runMode2<true>(g, inL, inR, outL, outR, n) : runMode2<false>(g, inL, inR, outL, outR, n);
         break;
     default:
-        replacing ? runMode3<true>(inL, inR, outL, outR, n) : runMode3<false>(inL, inR, outL, outR, n);
+        replacing ? runMode3<true>(g, inL, inR, outL, outR, n) : runMode3<false>(g, inL, inR, outL, outR, n);
         break;
     }
     publishMeters();
@@ -855,8 +866,7 @@ inline void ReverbEngine::networkStep(float tapL, float tapR, float t, float c, 
 }
 
 template <bool Replacing>
-void ReverbEngine::runMode0(const float* inL, const float* inR, float* outL, float* outR, int n) {
-    const float g = inputMute ? 0.0f : params[0];
+void ReverbEngine::runMode0(float g, const float* inL, const float* inR, float* outL, float* outR, int n) {
     float* cL = convInL.get();
     float* cR = convInR.get();
     for (int i = 0; i < n; ++i) {
@@ -880,8 +890,7 @@ void ReverbEngine::runMode0(const float* inL, const float* inR, float* outL, flo
 }
 
 template <bool Replacing>
-void ReverbEngine::runMode1(const float* inL, const float* inR, float* outL, float* outR, int n) {
-    const float g = inputMute ? 0.0f : params[0];
+void ReverbEngine::runMode1(float g, const float* inL, const float* inR, float* outL, float* outR, int n) {
     const float t = params[13];
     float* cL = convInL.get();
     float* cR = convInR.get();
@@ -918,8 +927,7 @@ void ReverbEngine::runMode1(const float* inL, const float* inR, float* outL, flo
 }
 
 template <bool Replacing>
-void ReverbEngine::runMode2(const float* inL, const float* inR, float* outL, float* outR, int n) {
-    const float g = inputMute ? 0.0f : params[0];
+void ReverbEngine::runMode2(float g, const float* inL, const float* inR, float* outL, float* outR, int n) {
     float* cL = convInL.get();
     float* cR = convInR.get();
     float* aLbuf = algoL.get();
@@ -953,9 +961,8 @@ void ReverbEngine::runMode2(const float* inL, const float* inR, float* outL, flo
 }
 
 template <bool Replacing>
-void ReverbEngine::runMode3(const float* inL, const float* inR, float* outL, float* outR, int n) {
+void ReverbEngine::runMode3(float g, const float* inL, const float* inR, float* outL, float* outR, int n) {
     convolverSeenActive.store(convolverActive.load());
-    const float g = inputMute ? 0.0f : params[0];
     const float t = params[13];
     for (int i = 0; i < n; ++i) {
         // The whole reverb is fed from the latency-delayed dry signal.

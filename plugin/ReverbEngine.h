@@ -101,10 +101,27 @@ public:
 private:
     friend class ReverbEngineTestAccess;
 
+    // Written by the audio thread (lengths seen) and by setBlockSize, read by initConvolver.
     struct BlockTracker {
-        int lastLength = 0;
-        int equalCount = 0;
-        int declaredLength = 0;
+        std::atomic<int> lastLength{0};
+        std::atomic<int> equalCount{0};
+        std::atomic<int> declaredLength{0};
+
+        void restart(int declared) {
+            lastLength.store(0, std::memory_order_relaxed);
+            equalCount.store(0, std::memory_order_relaxed);
+            declaredLength.store(declared, std::memory_order_relaxed);
+        }
+        void track(int length) {
+            if (length == lastLength.load(std::memory_order_relaxed)) {
+                const int equal = equalCount.load(std::memory_order_relaxed);
+                if (equal < 100000)
+                    equalCount.store(equal + 1, std::memory_order_relaxed);
+            } else {
+                lastLength.store(length, std::memory_order_relaxed);
+                equalCount.store(0, std::memory_order_relaxed);
+            }
+        }
     };
 
     // Keeps the audio thread out of `process` while the audio state is changed.
@@ -155,18 +172,19 @@ private:
     void stepMachine(bool fast);
 
     // The audio paths.
-    void processPiece(int mode, const float* inL, const float* inR, float* outL, float* outR, int n,
+    // g is the input gain of the block (0 while the input is muted).
+    void processPiece(int mode, float g, const float* inL, const float* inR, float* outL, float* outR, int n,
                       bool replacing);
     void blockPrologue(int mode);
     void runConvolver(int n);
     template <bool Replacing>
-    void runMode0(const float* inL, const float* inR, float* outL, float* outR, int n);
+    void runMode0(float g, const float* inL, const float* inR, float* outL, float* outR, int n);
     template <bool Replacing>
-    void runMode1(const float* inL, const float* inR, float* outL, float* outR, int n);
+    void runMode1(float g, const float* inL, const float* inR, float* outL, float* outR, int n);
     template <bool Replacing>
-    void runMode2(const float* inL, const float* inR, float* outL, float* outR, int n);
+    void runMode2(float g, const float* inL, const float* inR, float* outL, float* outR, int n);
     template <bool Replacing>
-    void runMode3(const float* inL, const float* inR, float* outL, float* outR, int n);
+    void runMode3(float g, const float* inL, const float* inR, float* outL, float* outR, int n);
     template <bool Replacing>
     void outputStage(float wL, float wR, float dL, float dR, float* outL, float* outR, int i);
     void networkStep(float tapL, float tapR, float t, float c, float& aL, float& aR);
@@ -205,9 +223,10 @@ private:
     std::atomic<int> requestedMode{3};
     std::atomic<bool> changeRequested{false};
     std::atomic<bool> immediateSteps{false};
-    bool playImportIR = false;
-    bool inputMute = false;
-    bool inputMono2All = false;
+    // Switches set from any thread; the audio thread reads the input switches once per block.
+    std::atomic<bool> playImportIR{false};
+    std::atomic<bool> inputMute{false};
+    std::atomic<bool> inputMono2All{false};
     BlockTracker blockTracker;
     int blockSize = 0;
     float irNormGain = 0.0f;

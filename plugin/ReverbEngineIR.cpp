@@ -10,7 +10,9 @@
 #include <cmath>
 
 void ReverbEngine::updateIRGain() {
-    irGain = playImportIR ? irBaseGain * std::pow(10.0f, (importGain * 48.0f - 24.0f) * 0.05f) : irBaseGain;
+    irGain = playImportIR.load(std::memory_order_relaxed)
+                 ? irBaseGain * std::pow(10.0f, (importGain * 48.0f - 24.0f) * 0.05f)
+                 : irBaseGain;
 }
 
 bool ReverbEngine::loadIR(float** samples, const ModelChannelSummary& summary,
@@ -77,15 +79,18 @@ void ReverbEngine::renderTail() {
     int offsets[2][kNumPatternTaps];
     float gains[2][kNumPatternTaps];
     const int reflectionEnd = computeERPattern(target, offsets, gains);
+    const float* channels[kMaxIRChannels];
+    float* outs[kMaxIRChannels];
     for (int k = 0; k < irChannels; ++k) {
-        RenderParams& p = renderParams[k];
-        setRenderTarget(p, params, sampleRate, renderLen, playImportIR, target, reflectionEnd);
-        // A response with a channel missing would play lopsided: when one channel cannot be
-        // rendered, none is handed to the convolver, which then stays silent.
-        if (!renderUnits[k].prepare(irBuffers.channel(k), p))
-            return;
-        renderUnits[k].render(renderOut.channel(k), p);
+        setRenderTarget(renderParams[k], params, sampleRate, renderLen,
+                        playImportIR.load(std::memory_order_relaxed), target, reflectionEnd);
+        channels[k] = irBuffers.channel(k);
+        outs[k] = renderOut.channel(k);
     }
+    // A response with a channel missing would play lopsided: when one channel cannot be
+    // rendered, none is handed to the convolver, which then stays silent.
+    if (!renderChannels(renderUnits, channels, outs, renderParams, irChannels))
+        return;
     irRendered = true;
 }
 
@@ -104,8 +109,13 @@ int ReverbEngine::initConvolver() {
     // The convolver's block: the declared one with a fixed latency; without latency the host's
     // actual block once ten equal blocks have been seen, else the declared one.
     int block = blockSize;
-    if (latencyMode == 0)
-        block = blockTracker.equalCount >= 9 ? blockTracker.lastLength : blockTracker.declaredLength;
+    if (latencyMode == 0) {
+        // The tracker's fields are stored one by one by the audio thread: a count without its
+        // length falls back to the declared size.
+        const int last = blockTracker.lastLength.load(std::memory_order_relaxed);
+        const bool steady = blockTracker.equalCount.load(std::memory_order_relaxed) >= 9 && last >= 1;
+        block = steady ? last : blockTracker.declaredLength.load(std::memory_order_relaxed);
+    }
     if (block <= 0)
         block = 1024;
     int length = 0;

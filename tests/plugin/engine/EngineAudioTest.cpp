@@ -303,34 +303,6 @@ TEST(ModeThree, EveryParameterDrivesTheSound) {
     }
 }
 
-// A two- or four-channel impulse response of decaying noise, handed to the engine as the
-// effect does.
-struct TestIR {
-    std::vector<std::vector<float>> channels;
-    std::vector<float*> pointers;
-    ModelChannelSummary summary{};
-    std::vector<ModelChannelEntry> entries;
-
-    TestIR(int count, int length, int rate) {
-        std::mt19937 rng(99);
-        std::normal_distribution<float> d(0.0f, 0.3f);
-        for (int c = 0; c < count; ++c) {
-            std::vector<float> ch(length);
-            for (int i = 0; i < length; ++i)
-                ch[i] = d(rng) * std::exp(-6.0f * i / length);
-            channels.push_back(ch);
-        }
-        for (auto& ch : channels)
-            pointers.push_back(ch.data());
-        summary.entryCount = count;
-        summary.minLength = length;
-        summary.minPeakIndex = 0;
-        summary.sampleRate = rate;
-        summary.minGain = 0.5f;
-        entries.assign(count, ModelChannelEntry{0, 0, 0, 1.0f, 0.5f});
-    }
-};
-
 struct ConvolverCase {
     const char* name;
     int channels;

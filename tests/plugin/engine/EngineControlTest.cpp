@@ -256,7 +256,7 @@ TEST(EngineStateMachine, ARequestWhilePrepareWaitsIsAbsorbed) {
     EXPECT_EQ(e->getRevMode(), 2);
 }
 
-TEST(EngineStateMachine, SwitchWaitsForABlockWithoutTheConvolver) {
+TEST(EngineStateMachine, WithoutAnImpulseResponseSwitchPassesAtOnce) {
     // Without an impulse response there is nothing to initialise: Switch passes at once.
     auto e = makeEngine(44100.0f, 512, 3);
     e->setParameter(6, 0.0f);

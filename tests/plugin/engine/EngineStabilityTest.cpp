@@ -152,19 +152,62 @@ TEST(EngineStability, EveryPatternAtEveryRateStaysBounded) {
     }
 }
 
+// Every mode at every latency, modes 0-2 with the convolver playing an impulse response.
 TEST(EngineAudioThread, ProcessNeitherAllocatesNorFrees) {
-    for (int mode = 0; mode < 4; ++mode) {
-        auto e = makeEngine(48000.0f, 512, mode);
-        std::vector<float> l(2048, 0.1f), r(2048, -0.1f);
-        float* io[2] = {l.data(), r.data()};
-        allocation_counter::start();
-        for (int i = 0; i < 50; ++i) {
-            e->process(io, io, 512, true);
-            e->process(io, io, 2048, false); // longer than the block size: pieces
-            e->process(io, io, 1, true);
+    const TestIR ir(2, 3000, 48000);
+    for (int latency = 0; latency <= 2; ++latency) {
+        for (int mode = 0; mode < 4; ++mode) {
+            auto e = std::make_unique<ReverbEngine>();
+            e->setSampleRate(48000.0f);
+            e->setBlockSize(512);
+            ASSERT_TRUE(e->setLatencyMode(latency));
+            e->setParameter(6, mode / 8.0f);
+            ASSERT_TRUE(e->loadIR(const_cast<float**>(ir.pointers.data()), ir.summary, ir.entries.data(),
+                                  false, false, 1.0f, mode));
+            e->resume(true);
+            ASSERT_EQ(e->getRevMode(), mode);
+            ASSERT_EQ(e->isConvolverActive(), mode != 3) << "latency " << latency << " mode " << mode;
+            std::vector<float> l(2048, 0.1f), r(2048, -0.1f);
+            float* io[2] = {l.data(), r.data()};
+            allocation_counter::start();
+            for (int i = 0; i < (kSanitized ? 10 : 50); ++i) {
+                e->process(io, io, 512, true);
+                e->process(io, io, 2048, false); // longer than the block size: pieces
+                e->process(io, io, 1, true);
+            }
+            EXPECT_EQ(allocation_counter::stop(), 0) << "latency " << latency << " mode " << mode;
+            EXPECT_EQ(allocation_counter::frees(), 0) << "latency " << latency << " mode " << mode;
+            if (mode != 3) {
+                EXPECT_TRUE(Access::convolverSeenActive(*e)) << "latency " << latency << " mode " << mode;
+            }
         }
-        EXPECT_EQ(allocation_counter::stop(), 0) << "mode " << mode;
     }
+}
+
+// When the scratch buffers of construction could not be had, blocks are skipped (silence when
+// replacing) until a block size brings buffers.
+TEST(EngineAudioThread, WithoutScratchBuffersBlocksAreSkipped) {
+    allocation_counter::failNothrow(true);
+    auto e = std::make_unique<ReverbEngine>();
+    allocation_counter::failNothrow(false);
+    ASSERT_EQ(Access::scratchLength(*e), 0);
+    e->resume(true);
+    std::vector<float> l(300, 0.25f), r(300, -0.25f);
+    float* io[2] = {l.data(), r.data()};
+    e->process(io, io, 300, false);
+    EXPECT_EQ(l, std::vector<float>(300, 0.25f));
+    EXPECT_EQ(r, std::vector<float>(300, -0.25f));
+    e->process(io, io, 300, true);
+    EXPECT_EQ(l, std::vector<float>(300, 0.0f));
+    EXPECT_EQ(r, std::vector<float>(300, 0.0f));
+
+    e->setBlockSize(128);
+    ASSERT_EQ(Access::scratchLength(*e), 128);
+    e->resume(true);
+    std::fill(l.begin(), l.end(), 0.25f);
+    std::fill(r.begin(), r.end(), -0.25f);
+    e->process(io, io, 300, true);
+    EXPECT_NE(l, std::vector<float>(300, 0.0f));
 }
 
 #if defined(__SSE__) || defined(__x86_64__)
@@ -253,6 +296,42 @@ TEST(EngineAudioThread, ModeChangesAndResetsWhileAudioRuns) {
     audio.join();
     EXPECT_TRUE(finite.load());
     EXPECT_GT(blocks.load(), 0);
+}
+
+// One thread asks for modes while another steps the state machine: a request that lands while
+// Prepare runs or has just finished is never lost, the mode played at the end is the last one
+// asked for.
+TEST(EngineStateMachineThreads, TheLastRequestedModeIsPlayed) {
+    const TestIR ir(2, 1000, 44100);
+    auto e = std::make_unique<ReverbEngine>();
+    e->setBlockSize(256);
+    ASSERT_TRUE(e->loadIR(const_cast<float**>(ir.pointers.data()), ir.summary, ir.entries.data(), false,
+                          false, 1.0f, 0));
+    e->resume(true);
+    ASSERT_EQ(e->getRevMode(), 0);
+    std::mt19937 rng(17);
+    std::uniform_int_distribution<int> delay(0, 4000);
+    int played = 0;
+    const int rounds = kSanitized ? 50 : 300;
+    for (int round = 0; round < rounds; ++round) {
+        const int first = (played + 1) % 3;
+        const int second = (first + 1) % 3;
+        e->setParameter(6, first / 8.0f);
+        std::thread gui([&] {
+            for (int step = 0; step < 14; ++step)
+                e->idle(true);
+        });
+        // The second request lands at a different point of the first change each round.
+        for (volatile int spin = delay(rng); spin > 0; spin = spin - 1) {
+        }
+        e->setParameter(6, second / 8.0f);
+        gui.join();
+        for (int step = 0; step < 100 && e->isBusy(); ++step)
+            e->idle(true);
+        ASSERT_FALSE(e->isBusy()) << "round " << round;
+        ASSERT_EQ(e->getRevMode(), second) << "round " << round;
+        played = second;
+    }
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 // Reads and drives the engine's private state for the tests.
 #pragma once
 
+#include "ModelStore.h"
 #include "ReverbEngine.h"
 
+#include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 class ReverbEngineTestAccess {
@@ -26,8 +29,8 @@ public:
     static bool immediateSteps(const ReverbEngine& e) { return e.immediateSteps.load(); }
     static bool convolverSeenActive(const ReverbEngine& e) { return e.convolverSeenActive.load(); }
     static int scratchLength(const ReverbEngine& e) { return e.scratchLength; }
-    static int blockTrackerLast(const ReverbEngine& e) { return e.blockTracker.lastLength; }
-    static int blockTrackerEqual(const ReverbEngine& e) { return e.blockTracker.equalCount; }
+    static int blockTrackerLast(const ReverbEngine& e) { return e.blockTracker.lastLength.load(); }
+    static int blockTrackerEqual(const ReverbEngine& e) { return e.blockTracker.equalCount.load(); }
     static int renderLen(const ReverbEngine& e) { return e.renderLen; }
     static const float* rendered(const ReverbEngine& e, int k) { return e.renderOut.channel(k); }
     static const Convolver& convolver(const ReverbEngine& e) { return e.convolver; }
@@ -72,3 +75,31 @@ inline std::unique_ptr<ReverbEngine> makeEngine(float rate, int blockSize, int m
     e->resume(true);
     return e;
 }
+
+// A two- or four-channel impulse response of decaying noise, handed to the engine as the
+// effect does.
+struct TestIR {
+    std::vector<std::vector<float>> channels;
+    std::vector<float*> pointers;
+    ModelChannelSummary summary{};
+    std::vector<ModelChannelEntry> entries;
+
+    TestIR(int count, int length, int rate) {
+        std::mt19937 rng(99);
+        std::normal_distribution<float> d(0.0f, 0.3f);
+        for (int c = 0; c < count; ++c) {
+            std::vector<float> ch(length);
+            for (int i = 0; i < length; ++i)
+                ch[i] = d(rng) * std::exp(-6.0f * i / length);
+            channels.push_back(ch);
+        }
+        for (auto& ch : channels)
+            pointers.push_back(ch.data());
+        summary.entryCount = count;
+        summary.minLength = length;
+        summary.minPeakIndex = 0;
+        summary.sampleRate = rate;
+        summary.minGain = 0.5f;
+        entries.assign(count, ModelChannelEntry{0, 0, 0, 1.0f, 0.5f});
+    }
+};
