@@ -872,11 +872,8 @@ void ReverbEngine::runMode0(float g, const float* inL, const float* inR, float* 
     for (int i = 0; i < n; ++i) {
         const float xL = g * inL[i] + 1e-8f;
         const float xR = g * inR[i] + 1e-8f;
-        followers[0].process(xL);
-        followers[1].process(xR);
-        const float c = inputFade.advance();
-        const float yL = (xL * inWidth[0] + xR * inWidth[2]) * c;
-        const float yR = (xL * inWidth[1] + xR * inWidth[3]) * c;
+        float yL, yR;
+        inputStage(xL, xR, yL, yR);
         cL[i] = tapRingL.processPre(yL) * irGain;
         cR[i] = tapRingR.processPre(yR) * irGain;
     }
@@ -899,11 +896,8 @@ void ReverbEngine::runMode1(float g, const float* inL, const float* inR, float* 
     for (int i = 0; i < n; ++i) {
         const float xL = g * inL[i] + 1e-8f;
         const float xR = g * inR[i] + 1e-8f;
-        followers[0].process(xL);
-        followers[1].process(xR);
-        const float c = inputFade.advance();
-        const float yL = (xL * inWidth[0] + xR * inWidth[2]) * c;
-        const float yR = (xL * inWidth[1] + xR * inWidth[3]) * c;
+        float yL, yR;
+        const float c = inputStage(xL, xR, yL, yR);
         float tailL, preL, tailR, preR;
         tapRingL.processTailPre(yL, tailL, preL);
         tapRingR.processTailPre(yR, tailR, preR);
@@ -935,11 +929,8 @@ void ReverbEngine::runMode2(float g, const float* inL, const float* inR, float* 
     for (int i = 0; i < n; ++i) {
         const float xL = g * inL[i] + 1e-8f;
         const float xR = g * inR[i] + 1e-8f;
-        followers[0].process(xL);
-        followers[1].process(xR);
-        const float c = inputFade.advance();
-        const float yL = (xL * inWidth[0] + xR * inWidth[2]) * c;
-        const float yR = (xL * inWidth[1] + xR * inWidth[3]) * c;
+        float yL, yR;
+        inputStage(xL, xR, yL, yR);
         float preL, erL, preR, erR;
         tapRingL.processPreReflections(yL, preL, erL);
         tapRingR.processPreReflections(yR, preR, erR);
@@ -969,11 +960,8 @@ void ReverbEngine::runMode3(float g, const float* inL, const float* inR, float* 
         dryLine.process(g * inL[i] + 1e-8f, g * inR[i] + 1e-8f);
         const float dL = dryLine.outL;
         const float dR = dryLine.outR;
-        followers[0].process(dL);
-        followers[1].process(dR);
-        const float c = inputFade.advance();
-        const float yL = (dL * inWidth[0] + dR * inWidth[2]) * c;
-        const float yR = (dL * inWidth[1] + dR * inWidth[3]) * c;
+        float yL, yR;
+        const float c = inputStage(dL, dR, yL, yR);
         float tailL, erL, tailR, erR;
         tapRingL.processTailReflections(yL, tailL, erL);
         tapRingR.processTailReflections(yR, tailR, erR);

@@ -177,6 +177,16 @@ private:
                       bool replacing);
     void blockPrologue(int mode);
     void runConvolver(int n);
+    // Meters the input pair and applies the input fade and the input width: what every mode
+    // feeds its reverb. Answers the fade's gain for this sample.
+    float inputStage(float xL, float xR, float& yL, float& yR) {
+        followers[0].process(xL);
+        followers[1].process(xR);
+        const float c = inputFade.advance();
+        yL = (xL * inWidth[0] + xR * inWidth[2]) * c;
+        yR = (xL * inWidth[1] + xR * inWidth[3]) * c;
+        return c;
+    }
     template <bool Replacing>
     void runMode0(float g, const float* inL, const float* inR, float* outL, float* outR, int n);
     template <bool Replacing>
