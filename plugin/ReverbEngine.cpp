@@ -887,6 +887,22 @@ void ReverbEngine::runMode0(float g, const float* inL, const float* inR, float* 
 }
 
 template <bool Replacing>
+void ReverbEngine::mixWithConvolver(float g, const float* inL, const float* inR, float* outL, float* outR,
+                                    int n, float convolverGain, float algorithmGain) {
+    const float* wL = convOutL.get();
+    const float* wR = convOutR.get();
+    const float* aLbuf = algoL.get();
+    const float* aRbuf = algoR.get();
+    for (int i = 0; i < n; ++i) {
+        dryLine.process(g * inL[i] + 1e-8f, g * inR[i] + 1e-8f);
+        wetLine.process(aLbuf[i], aRbuf[i]);
+        outputStage<Replacing>(wL[i] * convolverGain + wetLine.outL * algorithmGain,
+                               wR[i] * convolverGain + wetLine.outR * algorithmGain, dryLine.outL,
+                               dryLine.outR, outL, outR, i);
+    }
+}
+
+template <bool Replacing>
 void ReverbEngine::runMode1(float g, const float* inL, const float* inR, float* outL, float* outR, int n) {
     const float t = params[13];
     float* cL = convInL.get();
@@ -909,15 +925,7 @@ void ReverbEngine::runMode1(float g, const float* inL, const float* inR, float* 
         cR[i] = preR * irGain;
     }
     runConvolver(n);
-    const float* wL = convOutL.get();
-    const float* wR = convOutR.get();
-    for (int i = 0; i < n; ++i) {
-        dryLine.process(g * inL[i] + 1e-8f, g * inR[i] + 1e-8f);
-        wetLine.process(aLbuf[i], aRbuf[i]);
-        outputStage<Replacing>(wL[i] * erGain + wetLine.outL * tailGain,
-                               wR[i] * erGain + wetLine.outR * tailGain, dryLine.outL, dryLine.outR, outL,
-                               outR, i);
-    }
+    mixWithConvolver<Replacing>(g, inL, inR, outL, outR, n, erGain, tailGain);
 }
 
 template <bool Replacing>
@@ -940,15 +948,7 @@ void ReverbEngine::runMode2(float g, const float* inL, const float* inR, float* 
         aRbuf[i] = colourLP[1].lowpass(erR);
     }
     runConvolver(n);
-    const float* wL = convOutL.get();
-    const float* wR = convOutR.get();
-    for (int i = 0; i < n; ++i) {
-        dryLine.process(g * inL[i] + 1e-8f, g * inR[i] + 1e-8f);
-        wetLine.process(aLbuf[i], aRbuf[i]);
-        outputStage<Replacing>(wL[i] * tailGain + wetLine.outL * erGain,
-                               wR[i] * tailGain + wetLine.outR * erGain, dryLine.outL, dryLine.outR, outL,
-                               outR, i);
-    }
+    mixWithConvolver<Replacing>(g, inL, inR, outL, outR, n, tailGain, erGain);
 }
 
 template <bool Replacing>

@@ -187,6 +187,11 @@ private:
         yR = (xL * inWidth[1] + xR * inWidth[3]) * c;
         return c;
     }
+    // After the convolver (modes 1 and 2): the latency-delayed dry signal, the convolver's output
+    // and the latency-aligned algorithmic part from algoL/algoR, each with its gain.
+    template <bool Replacing>
+    void mixWithConvolver(float g, const float* inL, const float* inR, float* outL, float* outR, int n,
+                          float convolverGain, float algorithmGain);
     template <bool Replacing>
     void runMode0(float g, const float* inL, const float* inR, float* outL, float* outR, int n);
     template <bool Replacing>
