@@ -401,14 +401,16 @@ void setRenderTarget(RenderParams& p, const float* params, float engineRate, int
     switch (targetMode) {
     case 0:
         // ERTailCross: 30 .. 120 ms.
-        p.crossover = truncInt((param(ParamId::ERTailCross) * 0.09f + 0.03f) * engineRate);
+        // In double precision, so that whole milliseconds give whole sample counts.
+        p.crossover = truncInt((static_cast<double>(param(ParamId::ERTailCross)) * 0.09 + 0.03) * engineRate);
         p.reverse = param(ParamId::IRReverse) >= 0.5f;
         p.spread = param(ParamId::IRSpread);
         p.size = param(ParamId::IRSize);
         break;
     case 1:
         p.crossover =
-            truncInt((param(ParamId::Size) * param(ParamId::RoomSize) * 0.08f + 0.02f) * engineRate);
+            truncInt((static_cast<double>(param(ParamId::Size)) * param(ParamId::RoomSize) * 0.08 + 0.02) *
+                     engineRate);
         p.spread = param(ParamId::IRSpread);
         break;
     case 2:

@@ -66,7 +66,7 @@ ReverbEngine::ReverbEngine() {
     inputMono2All.store(false, std::memory_order_relaxed);
     updateIRGain();
     designEQ();
-    importGain = 0.5f;
+    importGain.store(0.5f, std::memory_order_relaxed);
     revMode = 3;
     targetMode = 3;
     requestedMode = 3;
@@ -127,7 +127,7 @@ void ReverbEngine::setParameter(int id, float v) {
         designEQ();
         break;
     case 104:
-        importGain = v;
+        importGain.store(v, std::memory_order_relaxed);
         updateIRGain();
         break;
     case 111:
@@ -867,6 +867,7 @@ inline void ReverbEngine::networkStep(float tapL, float tapR, float t, float c, 
 
 template <bool Replacing>
 void ReverbEngine::runMode0(float g, const float* inL, const float* inR, float* outL, float* outR, int n) {
+    const float gIR = irGain.load(std::memory_order_relaxed);
     float* cL = convInL.get();
     float* cR = convInR.get();
     for (int i = 0; i < n; ++i) {
@@ -874,8 +875,8 @@ void ReverbEngine::runMode0(float g, const float* inL, const float* inR, float* 
         const float xR = g * inR[i] + 1e-8f;
         float yL, yR;
         inputStage(xL, xR, yL, yR);
-        cL[i] = tapRingL.processPre(yL) * irGain;
-        cR[i] = tapRingR.processPre(yR) * irGain;
+        cL[i] = tapRingL.processPre(yL) * gIR;
+        cR[i] = tapRingR.processPre(yR) * gIR;
     }
     runConvolver(n);
     const float* wL = convOutL.get();
@@ -904,6 +905,7 @@ void ReverbEngine::mixWithConvolver(float g, const float* inL, const float* inR,
 
 template <bool Replacing>
 void ReverbEngine::runMode1(float g, const float* inL, const float* inR, float* outL, float* outR, int n) {
+    const float gIR = irGain.load(std::memory_order_relaxed);
     const float t = params[13];
     float* cL = convInL.get();
     float* cR = convInR.get();
@@ -921,8 +923,8 @@ void ReverbEngine::runMode1(float g, const float* inL, const float* inR, float* 
         networkStep(tailL, tailR, t, c, aL, aR);
         aLbuf[i] = colourLP[0].lowpass(aL);
         aRbuf[i] = colourLP[1].lowpass(aR);
-        cL[i] = preL * irGain;
-        cR[i] = preR * irGain;
+        cL[i] = preL * gIR;
+        cR[i] = preR * gIR;
     }
     runConvolver(n);
     mixWithConvolver<Replacing>(g, inL, inR, outL, outR, n, erGain, tailGain);
@@ -930,6 +932,7 @@ void ReverbEngine::runMode1(float g, const float* inL, const float* inR, float* 
 
 template <bool Replacing>
 void ReverbEngine::runMode2(float g, const float* inL, const float* inR, float* outL, float* outR, int n) {
+    const float gIR = irGain.load(std::memory_order_relaxed);
     float* cL = convInL.get();
     float* cR = convInR.get();
     float* aLbuf = algoL.get();
@@ -942,8 +945,8 @@ void ReverbEngine::runMode2(float g, const float* inL, const float* inR, float* 
         float preL, erL, preR, erR;
         tapRingL.processPreReflections(yL, preL, erL);
         tapRingR.processPreReflections(yR, preR, erR);
-        cL[i] = preL * irGain;
-        cR[i] = preR * irGain;
+        cL[i] = preL * gIR;
+        cR[i] = preR * gIR;
         aLbuf[i] = colourLP[0].lowpass(erL);
         aRbuf[i] = colourLP[1].lowpass(erR);
     }

@@ -96,7 +96,7 @@ public:
     int initConvolver();
     bool isIRLoaded() const { return irLoaded; }
     int getIRChannels() const { return irChannels; }
-    float getIRGain() const { return irGain; }
+    float getIRGain() const { return irGain.load(std::memory_order_relaxed); }
 
 private:
     friend class ReverbEngineTestAccess;
@@ -245,9 +245,11 @@ private:
     BlockTracker blockTracker;
     int blockSize = 0;
     float irNormGain = 0.0f;
-    float irBaseGain = 0.0f;
-    float importGain = 0.5f;
-    float irGain = 0.0f;
+    // Written from setParameter (any thread) and the GUI thread; irGain is read by the audio
+    // thread once per block.
+    std::atomic<float> irBaseGain{0.0f};
+    std::atomic<float> importGain{0.5f};
+    std::atomic<float> irGain{0.0f};
     // Scratch buffers of scratchLength floats each (blockSize once declared).
     int scratchLength = 0;
     std::unique_ptr<float[]> convInL, convInR, convOutL, convOutR, algoL, algoR;
@@ -266,6 +268,7 @@ private:
     int renderLen = 0;
     IRChannelBuffers renderOut;
     IRChannelBuffers convIR;
+    int irDirectEnd[kMaxIRChannels] = {}; // end of the direct sound in loaded-channel samples
     RenderParams renderParams[kMaxIRChannels];
     IRRenderUnit renderUnits[kMaxIRChannels];
 

@@ -10,9 +10,12 @@
 #include <cmath>
 
 void ReverbEngine::updateIRGain() {
-    irGain = playImportIR.load(std::memory_order_relaxed)
-                 ? irBaseGain * std::pow(10.0f, (importGain * 48.0f - 24.0f) * 0.05f)
-                 : irBaseGain;
+    const float base = irBaseGain.load(std::memory_order_relaxed);
+    const float import = importGain.load(std::memory_order_relaxed);
+    irGain.store(playImportIR.load(std::memory_order_relaxed)
+                     ? base * std::pow(10.0f, (import * 48.0f - 24.0f) * 0.05f)
+                     : base,
+                 std::memory_order_relaxed);
 }
 
 bool ReverbEngine::loadIR(float** samples, const ModelChannelSummary& summary,
@@ -40,12 +43,14 @@ bool ReverbEngine::loadIR(float** samples, const ModelChannelSummary& summary,
         irLength = len;
         irNormGain = summary.minGain;
         irSampleRate = static_cast<float>(summary.sampleRate);
-        const float ratio = irSampleRate > 0.0f ? sampleRate / irSampleRate : 0.0f;
         for (int k = 0; k < count; ++k) {
             RenderParams& p = renderParams[k];
             p.irRate = irSampleRate;
             p.length = len;
-            p.directEnd = truncToInt(static_cast<double>(entries[k].directEnd) * ratio);
+            // The analysed end of the direct sound counts from the channel's first sample: it is
+            // kept relative to the copied start and converted to the engine's rate at each render,
+            // so that a later sample-rate change cuts the same stretch of sound.
+            irDirectEnd[k] = std::max(entries[k].directEnd - start, 0);
             p.keepDirect = !directSwitch;
             p.reserved = 0;
             std::copy(samples[k] + start, samples[k] + start + len, irBuffers.channel(k));
@@ -81,7 +86,9 @@ void ReverbEngine::renderTail() {
     const int reflectionEnd = computeERPattern(target, offsets, gains);
     const float* channels[kMaxIRChannels];
     float* outs[kMaxIRChannels];
+    const double ratio = irSampleRate > 0.0f ? static_cast<double>(sampleRate) / irSampleRate : 0.0;
     for (int k = 0; k < irChannels; ++k) {
+        renderParams[k].directEnd = truncToInt(irDirectEnd[k] * ratio);
         setRenderTarget(renderParams[k], params, sampleRate, renderLen,
                         playImportIR.load(std::memory_order_relaxed), target, reflectionEnd);
         channels[k] = irBuffers.channel(k);
@@ -103,7 +110,7 @@ int ReverbEngine::initConvolver() {
         return Convolver::kErrOutOfMemory;
     for (int k = 0; k < irChannels; ++k)
         std::copy(renderOut.channel(k), renderOut.channel(k) + renderLen, convIR.channel(k));
-    irBaseGain = irNormGain;
+    irBaseGain.store(irNormGain, std::memory_order_relaxed);
     updateIRGain();
 
     // The convolver's block: the declared one with a fixed latency; without latency the host's

@@ -87,7 +87,9 @@ bool SettingsStore::readChunk(CPBinaryInputStream& in, ReverbEffect& effect, boo
     if (withGlobals) {
         for (int id = toIndex(ParamId::ImportIRWaveFile1); id <= toIndex(ParamId::ImportIRWaveFile3); ++id)
             tail.readString(_strings[id - kFirstString]);
-        tail.readBool(_playImportIR);
+        bool playImportIR = _playImportIR;
+        tail.readBool(playImportIR);
+        _playImportIR = playImportIR;
         tail.readBool(_importStereoSwitch);
         tail.readBool(_restoreGlobalsInPreset);
         tail.readInt(_auxCtrl1Assignment);
@@ -139,8 +141,8 @@ bool SettingsStore::readChunk(CPBinaryInputStream& in, ReverbEffect& effect, boo
 }
 
 bool SettingsStore::saveKindFile(const char* path, PresetKind kind, ReverbEffect& effect) {
-    CPFileBinaryOutputStream out(path != nullptr ? path : "");
-    return writeKind(out, kind, effect);
+    return writeFileAtomically(path != nullptr ? path : "",
+                               [&](CPBinaryOutputStream& out) { return writeKind(out, kind, effect); });
 }
 
 bool SettingsStore::loadKindFile(const char* path, PresetKind kind, ReverbEffect& effect) {

@@ -115,21 +115,6 @@ bool writeModelFile(const std::string& path, const ModelFileContent& content) {
         !fitsTheFormat(content))
         return false;
 
-    char suffix[32];
-    std::snprintf(suffix, sizeof(suffix), ".%llx.tmp", static_cast<unsigned long long>(microsecondClock()));
-    const std::string temporary = path + suffix;
-    bool ok;
-    {
-        CPFileBinaryOutputStream out(temporary);
-        CPWriteFile* file = static_cast<CPWriteFile*>(out.file());
-        if (file == nullptr || !file->open())
-            return false;
-        // The bytes are on the disk before the rename makes them the model.
-        ok = writeContent(out, content) && file->sync();
-        ok = file->close() && ok;
-    }
-    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0)
-        return true;
-    CPStdioFile(temporary).remove();
-    return false;
+    return writeFileAtomically(path,
+                               [&content](CPBinaryOutputStream& out) { return writeContent(out, content); });
 }

@@ -154,7 +154,7 @@ void SettingsStore::saveToRegistry() const {
 void SettingsStore::writeFullTail(CPBinaryOutputStream& body, const char* programName) const {
     for (int id = kFirstString; id <= kLastString; ++id)
         body.writeString(_strings[id - kFirstString]);
-    body.write(_playImportIR);
+    body.write(_playImportIR.load());
     body.write(_importStereoSwitch);
     body.write(_restoreGlobalsInPreset);
     body.write(static_cast<int>(_auxCtrl1Assignment));

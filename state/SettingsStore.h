@@ -7,6 +7,7 @@
 #include "PresetStream.h"
 #include "ProductRegistry.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -76,20 +77,20 @@ private:
     bool saveKindFile(const char* path, PresetKind kind, ReverbEffect& effect);
     bool loadKindFile(const char* path, PresetKind kind, ReverbEffect& effect);
 
-    std::string _strings[kNumStrings];   // 93 ModFileName .. 99 ImportIRWaveFile3
-    bool _playImportIR = false;          // 100
-    bool _importStereoSwitch = false;    // 101
-    bool _irDirectSwitch = true;         // 102
-    bool _irRemoveSilence = true;        // 103
-    bool _restoreGlobalsInPreset = true; // 105
-    bool _toolTipEnable = true;          // 109
-    bool _inputMute = false;             // 111
-    bool _inputMono2All = false;         // 112
-    float _irImportGain = 0.5f;          // 104
-    int32_t _latencyMode = 0;            // 108
-    int32_t _knobMode = 3;               // 110
-    int32_t _auxCtrl1Assignment = 9;     // 106
-    int32_t _auxCtrl2Assignment = 10;    // 107
+    std::string _strings[kNumStrings];      // 93 ModFileName .. 99 ImportIRWaveFile3
+    std::atomic<bool> _playImportIR{false}; // 100: read by setParameter on any host thread
+    bool _importStereoSwitch = false;       // 101
+    bool _irDirectSwitch = true;            // 102
+    bool _irRemoveSilence = true;           // 103
+    bool _restoreGlobalsInPreset = true;    // 105
+    bool _toolTipEnable = true;             // 109
+    bool _inputMute = false;                // 111
+    bool _inputMono2All = false;            // 112
+    float _irImportGain = 0.5f;             // 104
+    int32_t _latencyMode = 0;               // 108
+    int32_t _knobMode = 3;                  // 110
+    int32_t _auxCtrl1Assignment = 9;        // 106
+    int32_t _auxCtrl2Assignment = 10;       // 107
     EditorViewState _viewState;
     std::string _keyPath;
 };

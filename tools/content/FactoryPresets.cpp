@@ -81,8 +81,8 @@ bool writePreset(const std::string& contentFolder, const FactoryPreset& preset, 
         store.writeFullTail(body, preset.name);
     }
     const std::string path = contentFolder + "/" + preset.path;
-    CPFileBinaryOutputStream out(path);
-    if (!writePresetStream(out, body, header)) {
+    if (!writeFileAtomically(
+            path, [&](CPBinaryOutputStream& out) { return writePresetStream(out, body, header); })) {
         error = path + ": cannot be written";
         return false;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "CPMemFile.h"
@@ -54,3 +55,8 @@ public:
     CPMemBinaryOutputStream();
     CPMemFile* memFile() const { return static_cast<CPMemFile*>(_file); }
 };
+
+// Saves a file so that a failed save never costs the old one: write fills a temporary file in
+// the same folder, which is synced, closed and renamed over path only when every step worked;
+// otherwise it is removed. The write callback answers whether all its bytes were written.
+bool writeFileAtomically(const std::string& path, const std::function<bool(CPBinaryOutputStream&)>& write);

@@ -1,6 +1,9 @@
 #include "CPBinaryOutputStream.h"
 
+#include "CPClock.h"
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -119,3 +122,25 @@ CPFileBinaryOutputStream::CPFileBinaryOutputStream(const std::string& path)
     : CPBinaryOutputStream(new (std::nothrow) CPWriteFile(path)) {}
 
 CPMemBinaryOutputStream::CPMemBinaryOutputStream() : CPBinaryOutputStream(new (std::nothrow) CPMemFile()) {}
+
+bool writeFileAtomically(const std::string& path, const std::function<bool(CPBinaryOutputStream&)>& write) {
+    if (path.empty())
+        return false;
+    char suffix[32];
+    std::snprintf(suffix, sizeof(suffix), ".%llx.tmp", static_cast<unsigned long long>(microsecondClock()));
+    const std::string temporary = path + suffix;
+    bool ok;
+    {
+        CPFileBinaryOutputStream out(temporary);
+        CPWriteFile* file = static_cast<CPWriteFile*>(out.file());
+        if (file == nullptr || !file->open())
+            return false;
+        // The bytes are on the disk before the rename makes them the file.
+        ok = write(out) && file->sync();
+        ok = file->close() && ok;
+    }
+    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0)
+        return true;
+    CPStdioFile(temporary).remove();
+    return false;
+}

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "CPBinaryOutputStream.h"
 #include "CPStdioFile.h"
 #include "TestFolder.h"
 
@@ -101,4 +102,48 @@ TEST(StdioFile, ClosedFileAnswersSafely) {
     EXPECT_FALSE(file.flush());
     char buffer[2];
     EXPECT_EQ(file.read(buffer, 2), 0);
+}
+
+TEST(StdioFile, BufferedWriteFailuresShowAtSyncAndClose) {
+    // A full disk: the write lands in the buffer, the failure shows when the bytes leave it.
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    {
+        CPWriteFile file("/dev/full");
+        ASSERT_TRUE(file.open());
+        EXPECT_EQ(file.write("0123456789", 10), 10);
+        EXPECT_FALSE(file.close());
+    }
+    CPWriteFile file("/dev/full");
+    ASSERT_TRUE(file.open());
+    EXPECT_EQ(file.write("0123456789", 10), 10);
+    EXPECT_FALSE(file.sync());
+}
+
+TEST(StdioFile, AtomicWriteKeepsTheOldFileOnFailure) {
+    TestFolder folder;
+    const std::string path = folder.file("preset.fxp");
+    ASSERT_TRUE(
+        writeFileAtomically(path, [](CPBinaryOutputStream& out) { return out.writeBytes("old", 3) == 3; }));
+    // A write that fails leaves the old bytes and no temporary file.
+    EXPECT_FALSE(writeFileAtomically(path, [](CPBinaryOutputStream& out) {
+        out.writeBytes("new", 3);
+        return false;
+    }));
+    CPReadFile in(path);
+    ASSERT_TRUE(in.open());
+    char bytes[8] = {};
+    EXPECT_EQ(in.read(bytes, 8), 3);
+    EXPECT_STREQ(bytes, "old");
+    in.close();
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+    EXPECT_TRUE(
+        writeFileAtomically(path, [](CPBinaryOutputStream& out) { return out.writeBytes("new!", 4) == 4; }));
+    EXPECT_FALSE(
+        writeFileAtomically(folder.file("no/such/folder/x"), [](CPBinaryOutputStream&) { return true; }));
 }

@@ -479,3 +479,34 @@ TEST(ImpulseResponse, UnsupportedCountsAndModesBeyondThree) {
 }
 
 } // namespace
+
+// The first rendered sample that is not silent.
+static int firstSound(const ReverbEngine& e, int k) {
+    const float* r = ReverbEngineTestAccess::rendered(e, k);
+    for (int i = 0; i < ReverbEngineTestAccess::renderLen(e); ++i)
+        if (std::fabs(r[i]) > 1e-9f)
+            return i;
+    return -1;
+}
+
+TEST(ImpulseResponse, DirectSoundCutFollowsTheStartAndTheRate) {
+    // The analysed direct sound ends at sample 2000 of the channel; removing the silence
+    // starts the copy at sample 1000, so 1000 samples of direct sound remain to be cut, and
+    // at 96 kHz those are 1000 x 96000 / 44100 engine samples.
+    TestIR ir(2, 20000, 44100);
+    ir.summary.minPeakIndex = 1000;
+    for (ModelChannelEntry& entry : ir.entries)
+        entry.directEnd = 2000;
+    auto e = makeEngine(44100.0f, 256, 0);
+    ASSERT_TRUE(e->loadIR(ir.pointers.data(), ir.summary, ir.entries.data(), true, true, 1.0f, 0));
+    for (int i = 0; i < 20 && (e->isBusy() || i == 0); ++i)
+        e->idle(true);
+    ASSERT_GT(ReverbEngineTestAccess::renderLen(*e), 0);
+    const int at44 = firstSound(*e, 0);
+    EXPECT_NEAR(at44, 1000, 2);
+    e->suspend();
+    e->setSampleRate(96000.0f);
+    e->resume(true);
+    ASSERT_GT(ReverbEngineTestAccess::renderLen(*e), 0);
+    EXPECT_NEAR(firstSound(*e, 0), 1000 * 96000 / 44100, 3);
+}

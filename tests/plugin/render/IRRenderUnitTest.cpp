@@ -193,8 +193,8 @@ TEST(SetRenderTarget, CrossoverAndShapingFollowTheTargetMode) {
         float spread, size;
     };
     const Case cases[] = {
-        {0, static_cast<int>((1.0f * 0.09f + 0.03f) * 48000.0f), true, 0.3f, 0.6f},
-        {1, static_cast<int>((0.5f * 0.5f * 0.08f + 0.02f) * 48000.0f), false, 0.3f, 1.0f},
+        {0, 5760, true, 0.3f, 0.6f},  // 120 ms at 48 kHz
+        {1, 1920, false, 0.3f, 1.0f}, // 40 ms
         {2, 777, false, 1.0f, 0.6f},
         {3, 0, false, 1.0f, 1.0f},
     };
@@ -348,7 +348,7 @@ TEST(IRRenderUnit, SpreadCompressesTheEarlyReflections) {
     params[toIndex(ParamId::ERTailCross)] = 0.7777778f; // 100 ms
     const Result full = render(ir, makeParams(params, rate, rate, n, 0));
     const int crossover = full.p.crossover;
-    ASSERT_NEAR(crossover, 4800, 1);
+    ASSERT_EQ(crossover, 4800);
     for (int at : {480, 1440, 2880, 7200})
         EXPECT_EQ(peakIndex(full.out, at - 100, at + 100), at);
 
@@ -401,7 +401,7 @@ TEST(IRRenderUnit, ModeOneKeepsOnlyTheEarlyPart) {
     params[toIndex(ParamId::Size)] = 1.0f;
     const Result r = render(ir, makeParams(params, rate, rate, n, 1));
     const int crossover = r.p.crossover, nf = 48;
-    ASSERT_NEAR(crossover, 4800, 1); // 100 ms
+    ASSERT_EQ(crossover, 4800); // 100 ms
     expectScaled(r.out, ref.out, 0, crossover, [](int) { return 1.0f; });
     expectScaled(r.out, ref.out, crossover, crossover + nf,
                  [&](int i) { return 1.0f - smoothFade(static_cast<float>(i - crossover) / nf); });
