@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <system_error>
 
@@ -285,33 +286,39 @@ bool ReverbEffect::canParameterBeAutomated(VstInt32 index) {
     return isParamAutomatable(index);
 }
 
+void* ReverbEffect::writeStateChunk(int& size) {
+    size = 0;
+    CPMemBinaryOutputStream out;
+    if (out.memFile() == nullptr || !settingsStore.writeChunk(out, *this))
+        return nullptr;
+    const int length = out.memFile()->tell();
+    void* data = out.memFile()->releaseData();
+    if (data == nullptr || length < 1) {
+        std::free(data);
+        return nullptr;
+    }
+    size = length;
+    return data;
+}
+
 void ReverbEffect::saveProgram(int program) {
-    void* data = nullptr;
-    const VstInt32 size = getChunk(&data, true);
-    if (size < 1 || data == nullptr)
+    if (program < 0 || program >= static_cast<int>(std::size(programs)))
         return;
-    void* copy = std::malloc(static_cast<size_t>(size));
-    if (copy == nullptr)
+    // Its own copy of the state: the chunk last handed to the host stays valid.
+    int size = 0;
+    void* data = writeStateChunk(size);
+    if (data == nullptr)
         return;
-    std::memcpy(copy, data, static_cast<size_t>(size));
     ProgramSlot& slot = programs[program];
     std::free(slot.chunk);
-    slot.chunk = copy;
+    slot.chunk = data;
     slot.chunkSize = size;
 }
 
 VstInt32 ReverbEffect::getChunk(void** data, bool /*isPreset*/) {
     std::free(chunkBuffer);
-    chunkBuffer = nullptr;
-    if (data != nullptr)
-        *data = nullptr;
-    CPMemBinaryOutputStream out;
-    if (out.memFile() == nullptr || !settingsStore.writeChunk(out, *this))
-        return 0;
-    const int size = out.memFile()->tell();
-    chunkBuffer = out.memFile()->releaseData();
-    if (chunkBuffer == nullptr || size < 1)
-        return 0;
+    int size = 0;
+    chunkBuffer = writeStateChunk(size);
     if (data != nullptr)
         *data = chunkBuffer;
     return size;

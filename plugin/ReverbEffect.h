@@ -120,6 +120,8 @@ private:
 
     void init();
     void saveProgram(int program);
+    // The whole state as a Full preset stream in a malloc'd buffer of size bytes; null on failure.
+    void* writeStateChunk(int& size);
     // Shows a value in the editor window at once.
     void updateEditorParameter(int id, float value);
 

@@ -305,6 +305,21 @@ TEST_F(ModuleTest, Programs) {
     EXPECT_EQ(text(effGetProgramName), "Drums");
 }
 
+TEST_F(ModuleTest, SavingAProgramKeepsTheHostsChunkValid) {
+    ASSERT_NE(open(), nullptr);
+    void* data = nullptr;
+    const VstIntPtr size = dispatch(effGetChunk, 0, 0, &data);
+    ASSERT_GT(size, 0);
+    ASSERT_NE(data, nullptr);
+    const std::vector<unsigned char> before(static_cast<unsigned char*>(data),
+                                            static_cast<unsigned char*>(data) + size);
+    // Storing the program writes the state again; the bytes the host holds must survive it.
+    EXPECT_EQ(dispatch(effCopyProgram, 0), 1);
+    EXPECT_EQ(std::vector<unsigned char>(static_cast<unsigned char*>(data),
+                                         static_cast<unsigned char*>(data) + size),
+              before);
+}
+
 TEST_F(ModuleTest, SpeakerArrangementAndBypass) {
     ASSERT_NE(open(), nullptr);
     EXPECT_EQ(e->getParameter(e, toIndex(ParamId::InputMono2All)), 0.0f);
