@@ -11,6 +11,9 @@
 
 namespace {
 
+// Queried when the library loads, so that no call on the audio thread initialises it.
+const bool kHasAVX = cpuHasAVX();
+
 int floatsBytes(int floats) {
     return floats * static_cast<int>(sizeof(float));
 }
@@ -342,8 +345,7 @@ void PartitionConvolver::multiplyAccumulate(int input, int ir, int output, int s
     const float* b = _irSpectra[ir][partition] + offset;
     float* c = _accumulate[output] + offset;
     if (_useSSE == 1) {
-        static const bool avx = cpuHasAVX();
-        if (avx)
+        if (kHasAVX)
             kernels::macAVX(a, b, c, groups, first);
         else
             kernels::macSSE(a, b, c, groups, first);

@@ -1,6 +1,9 @@
 #include "RealFFT.h"
 
+#include "CpuFeatures.h"
+
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include <immintrin.h>
@@ -44,6 +47,54 @@ inline __m128 rotate(__m128 y, __m128 w) {
                       _mm_xor_ps(_mm_mul_ps(swapped, sn), signMask(false, true, false, true)));
 }
 
+// The pass below for four points per vector on processors with AVX: every lane performs the
+// operations of the two-point form in the same order (no fused multiply-add), so the results are
+// identical.
+__attribute__((target("avx"))) inline __m256 signMask256(bool l1, bool l0) {
+    const int s = static_cast<int>(0x80000000u);
+    const int h = l1 ? s : 0, l = l0 ? s : 0;
+    return _mm256_castsi256_ps(_mm256_set_epi32(h, l, h, l, h, l, h, l));
+}
+
+__attribute__((target("avx"))) inline __m256 rotate256(__m256 y, __m256 w) {
+    const __m256 c = _mm256_shuffle_ps(w, w, _MM_SHUFFLE(2, 2, 0, 0));
+    const __m256 sn = _mm256_shuffle_ps(w, w, _MM_SHUFFLE(3, 3, 1, 1));
+    const __m256 swapped = _mm256_shuffle_ps(y, y, _MM_SHUFFLE(2, 3, 0, 1));
+    return _mm256_add_ps(_mm256_mul_ps(y, c),
+                         _mm256_xor_ps(_mm256_mul_ps(swapped, sn), signMask256(false, true)));
+}
+
+template <bool Inverse> __attribute__((target("avx"))) void pass4AVX(float* a, int q, const float* tw) {
+    float* p0 = a;
+    float* p1 = a + 2 * q;
+    float* p2 = a + 4 * q;
+    float* p3 = a + 6 * q;
+    const __m256 negImag = signMask256(true, false);
+    const __m256 direction = Inverse ? _mm256_setzero_ps() : signMask256(true, false);
+    for (int j = 0; j < q; j += 4) {
+        const int r = 2 * j;
+        const __m256 a0 = _mm256_loadu_ps(p0 + r), a1 = _mm256_loadu_ps(p1 + r);
+        const __m256 a2 = _mm256_loadu_ps(p2 + r), a3 = _mm256_loadu_ps(p3 + r);
+        const __m256 t0 = _mm256_add_ps(a0, a2), t1 = _mm256_sub_ps(a0, a2);
+        const __m256 t2 = _mm256_add_ps(a1, a3), t3 = _mm256_sub_ps(a1, a3);
+        const __m256 mt3 = _mm256_xor_ps(_mm256_shuffle_ps(t3, t3, _MM_SHUFFLE(2, 3, 0, 1)), negImag);
+        const __m256 y0 = _mm256_add_ps(t0, t2), y2 = _mm256_sub_ps(t0, t2);
+        const __m256 y1 = Inverse ? _mm256_sub_ps(t1, mt3) : _mm256_add_ps(t1, mt3);
+        const __m256 y3 = Inverse ? _mm256_add_ps(t1, mt3) : _mm256_sub_ps(t1, mt3);
+        // Table entries of points (j, j+1) and (j+2, j+3): [w1 w1 w3 w3] each.
+        const __m256 e0 = _mm256_loadu_ps(tw + 4 * j), e1 = _mm256_loadu_ps(tw + 4 * j + 8);
+        const __m256 w1 = _mm256_xor_ps(_mm256_permute2f128_ps(e0, e1, 0x20), direction);
+        const __m256 w3 = _mm256_xor_ps(_mm256_permute2f128_ps(e0, e1, 0x31), direction);
+        const __m256 w2 = rotate256(w1, w1);
+        _mm256_storeu_ps(p0 + r, y0);
+        _mm256_storeu_ps(p1 + r, rotate256(y2, w2));
+        _mm256_storeu_ps(p2 + r, rotate256(y1, w1));
+        _mm256_storeu_ps(p3 + r, rotate256(y3, w3));
+    }
+}
+
+const bool kUseAVX = cpuHasAVX();
+
 // One radix-4 decimation-in-frequency pass over a block of m points. The four quarters receive the
 // residues 0, 2, 1, 3 (bit-reversed), so a final bit reversal orders the whole transform. Two
 // points per vector; a block of four points has no twiddles.
@@ -64,6 +115,10 @@ template <bool Inverse> void pass4(float* a, int m, const Twiddles& t) {
         return;
     }
     const float* tw = t.level(m);
+    if (kUseAVX && q >= 4) {
+        pass4AVX<Inverse>(a, q, tw);
+        return;
+    }
     float* p0 = a;
     float* p1 = a + 2 * q;
     float* p2 = a + 4 * q;
@@ -91,12 +146,37 @@ template <bool Inverse> void pass4(float* a, int m, const Twiddles& t) {
     }
 }
 
+// The radix-4 pass over every block of four points of m points: the four-point pass above, with
+// the pairs (t0, t2) and (t1, t3) of a block in one vector each, so that both halves of every
+// vector are used. y0 = t0 + t2, y2 = t0 + (-t2), y1 and y3 = t1 +/- (-i t3): the same sums in
+// each lane.
+template <bool Inverse> void lastPass4(float* a, int m) {
+    const __m128 negHigh = signMask(true, true, false, false);
+    // Forward (t3i, -t3r, -t3i, t3r); inverse the opposite signs.
+    const __m128 rotSigns = Inverse ? signMask(true, false, false, true) : signMask(false, true, true, false);
+    for (int b = 0; b < m; b += 4) {
+        float* p = a + 2 * b;
+        const __m128 x01 = _mm_loadu_ps(p), x23 = _mm_loadu_ps(p + 4);
+        const __m128 s = _mm_add_ps(x01, x23); // t0, t2
+        const __m128 d = _mm_sub_ps(x01, x23); // t1, t3
+        const __m128 y02 = _mm_add_ps(_mm_movelh_ps(s, s), _mm_xor_ps(_mm_movehl_ps(s, s), negHigh));
+        const __m128 t33 = _mm_movehl_ps(d, d);
+        const __m128 r = _mm_xor_ps(_mm_shuffle_ps(t33, t33, _MM_SHUFFLE(2, 3, 0, 1)), rotSigns);
+        _mm_storeu_ps(p, y02);
+        _mm_storeu_ps(p + 4, _mm_add_ps(_mm_movelh_ps(d, d), r));
+    }
+}
+
 // The complete bit-reversed transform of one block of m points (m a power of two).
 template <bool Inverse> void blockFFT(float* a, int m, const Twiddles& t) {
     int size = m;
-    for (; size >= 4; size /= 4)
+    for (; size > 4; size /= 4)
         for (int b = 0; b < m; b += size)
             pass4<Inverse>(a + 2 * b, size, t);
+    if (size == 4) {
+        lastPass4<Inverse>(a, m);
+        size = 1;
+    }
     if (size == 2) {
         for (int b = 0; b < m; b += 2) {
             float* p = a + 2 * b;
@@ -109,32 +189,36 @@ template <bool Inverse> void blockFFT(float* a, int m, const Twiddles& t) {
     }
 }
 
-// Bit-reversal permutation of the points, with the index reversed in two halves from small
-// tables instead of bit by bit.
+// Bit-reversal permutation of the points. An index of 2b + mid bits (mid 0 or 1) is read as a high
+// part h and a low part l of b bits each around the middle bit m; its reversal is (rev l, m, rev h).
+// Writing l = rev l', the pairs to swap are (h, m, rev l') and (l', m, rev h) for every l' > h, so
+// the loops visit each swap once, without tests.
 void bitReverse(float* a, int points) {
     int bits = 0;
     while ((1 << bits) < points)
         ++bits;
     if (bits < 2)
         return;
-    const int hiBits = bits / 2, loBits = bits - hiBits;
-    int revLo[256], revHi[256];
-    revLo[0] = revHi[0] = 0;
-    for (int v = 1; v < (1 << loBits); ++v)
-        revLo[v] = (revLo[v >> 1] >> 1) | ((v & 1) << (loBits - 1));
-    for (int v = 1; v < (1 << hiBits); ++v)
-        revHi[v] = (revHi[v >> 1] >> 1) | ((v & 1) << (hiBits - 1));
-    char* c = reinterpret_cast<char*>(a); // one complex point is 8 bytes
-    for (int hi = 0; hi < (1 << hiBits); ++hi) {
-        const int low = revHi[hi];
-        for (int lo = 0; lo < (1 << loBits); ++lo) {
-            const int i = (hi << loBits) | lo;
-            const int j = (revLo[lo] << hiBits) | low;
-            if (i < j) {
-                char tmp[8];
-                std::memcpy(tmp, c + 8 * i, 8);
-                std::memcpy(c + 8 * i, c + 8 * j, 8);
-                std::memcpy(c + 8 * j, tmp, 8);
+    const int b = bits / 2, mid = bits & 1, side = 1 << b;
+    int rev[256];
+    rev[0] = 0;
+    for (int v = 1; v < side; ++v)
+        rev[v] = (rev[v >> 1] >> 1) | ((v & 1) << (b - 1));
+    char* p = reinterpret_cast<char*>(a); // one complex point is 8 bytes, moved as a whole
+    const int highShift = b + mid;
+    for (int m = 0; m <= mid; ++m) {
+        const int middle = m << b;
+        for (int h = 0; h < side; ++h) {
+            char* rowI = p + 8 * ((h << highShift) | middle);
+            const int tailJ = middle | rev[h];
+            for (int lp = h + 1; lp < side; ++lp) {
+                char* x = rowI + 8 * rev[lp];
+                char* y = p + 8 * ((lp << highShift) | tailJ);
+                uint64_t tx, ty;
+                std::memcpy(&tx, x, 8);
+                std::memcpy(&ty, y, 8);
+                std::memcpy(x, &ty, 8);
+                std::memcpy(y, &tx, 8);
             }
         }
     }
@@ -205,20 +289,37 @@ template <bool Inverse> void complexFull(int n, float* a, int* work, float* w) {
     bitReverse(a, n / 2);
 }
 
+// Moves the real parts of b into the imaginary parts of a.
 void pack(int n, float* a, const float* b) {
     const int points = n / 2;
-    for (int k = 0; k < points; ++k)
+    int k = 0;
+    for (; k + 2 <= points; k += 2) {
+        const __m128 x = _mm_loadu_ps(a + 2 * k), y = _mm_loadu_ps(b + 2 * k);
+        const __m128 re = _mm_shuffle_ps(x, x, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 im = _mm_shuffle_ps(y, y, _MM_SHUFFLE(2, 0, 2, 0));
+        _mm_storeu_ps(a + 2 * k, _mm_unpacklo_ps(re, im));
+    }
+    for (; k < points; ++k)
         a[2 * k + 1] = b[2 * k];
 }
 
+// Moves the imaginary parts of a into the real parts of b.
 void unpack(int n, const float* a, float* b) {
     const int points = n / 2;
-    for (int k = 0; k < points; ++k)
+    int k = 0;
+    for (; k + 2 <= points; k += 2) {
+        const __m128 x = _mm_loadu_ps(a + 2 * k), y = _mm_loadu_ps(b + 2 * k);
+        const __m128 im = _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 keep = _mm_shuffle_ps(y, y, _MM_SHUFFLE(3, 1, 3, 1));
+        _mm_storeu_ps(b + 2 * k, _mm_unpacklo_ps(im, keep));
+    }
+    for (; k < points; ++k)
         b[2 * k] = a[2 * k + 1];
 }
 
 // Splits Z = FFT(x + iy) into X = (Z[k] + conj Z[N-k]) / 2 and Y = (Z[k] - conj Z[N-k]) / 2i for
-// bins 0..N/2; bins above N/2 are left as they are.
+// bins 0..N/2; bins above N/2 are left as they are. Two bins per vector, each lane computing the
+// very expression of the one-bin form.
 void separate(int n, float* a, float* b) {
     const int points = n / 2;
     const int h = points / 2;
@@ -228,7 +329,23 @@ void separate(int n, float* a, float* b) {
     b[2 * h + 1] = 0.0f;
     a[1] = 0.0f;
     a[2 * h + 1] = 0.0f;
-    for (int k = 1; k < h; ++k) {
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 halfSigned = _mm_setr_ps(0.5f, -0.5f, 0.5f, -0.5f);
+    int k = 1;
+    for (; k + 2 <= h; k += 2) {
+        const __m128 z = _mm_loadu_ps(a + 2 * k); // zr k, zi k, zr k+1, zi k+1
+        const __m128 m = _mm_loadu_ps(a + 2 * (points - k - 1));
+        const __m128 w = _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)); // wr k, wi k, wr k+1, wi k+1
+        const __m128 sum = _mm_add_ps(z, w), diff = _mm_sub_ps(z, w);
+        // a: (zr + wr, zi - wi); b: (zi + wi, zr - wr) x (0.5, -0.5)
+        const __m128 sd = _mm_shuffle_ps(sum, diff, _MM_SHUFFLE(3, 1, 2, 0));  // s0 s2 d1 d3
+        const __m128 av = _mm_shuffle_ps(sd, sd, _MM_SHUFFLE(3, 1, 2, 0));     // s0 d1 s2 d3
+        const __m128 sd2 = _mm_shuffle_ps(sum, diff, _MM_SHUFFLE(2, 0, 3, 1)); // s1 s3 d0 d2
+        const __m128 bv = _mm_shuffle_ps(sd2, sd2, _MM_SHUFFLE(3, 1, 2, 0));   // s1 d0 s3 d2
+        _mm_storeu_ps(a + 2 * k, _mm_mul_ps(av, half));
+        _mm_storeu_ps(b + 2 * k, _mm_mul_ps(bv, halfSigned));
+    }
+    for (; k < h; ++k) {
         const float zr = a[2 * k], zi = a[2 * k + 1];
         const float wr = a[2 * (points - k)], wi = a[2 * (points - k) + 1];
         a[2 * k] = (zr + wr) * 0.5f;
@@ -238,18 +355,28 @@ void separate(int n, float* a, float* b) {
     }
 }
 
-// Z = X + iY over the full interleaved spectra.
+// Z = X + iY over the full interleaved spectra: (Xr - Yi, Xi + Yr), with bins 0 and N/2 taking
+// the real Y as their imaginary part.
 void combine(int n, float* a, const float* b) {
     const int points = n / 2;
     const int h = points / 2;
-    a[1] = b[0];
-    a[2 * h + 1] = b[2 * h];
-    for (int k = 1; k < points; ++k) {
-        if (k == h)
-            continue;
+    const float a0 = a[0], ah = a[2 * h];
+    const __m128 negRe =
+        _mm_castsi128_ps(_mm_setr_epi32(static_cast<int>(0x80000000u), 0, static_cast<int>(0x80000000u), 0));
+    int k = 0;
+    for (; k + 2 <= points; k += 2) {
+        const __m128 y = _mm_loadu_ps(b + 2 * k);
+        const __m128 iy = _mm_xor_ps(_mm_shuffle_ps(y, y, _MM_SHUFFLE(2, 3, 0, 1)), negRe); // -Yi, Yr
+        _mm_storeu_ps(a + 2 * k, _mm_add_ps(_mm_loadu_ps(a + 2 * k), iy));
+    }
+    for (; k < points; ++k) {
         a[2 * k] -= b[2 * k + 1];
         a[2 * k + 1] += b[2 * k];
     }
+    a[0] = a0;
+    a[1] = b[0];
+    a[2 * h] = ah;
+    a[2 * h + 1] = b[2 * h];
 }
 
 } // namespace
@@ -373,13 +500,9 @@ void group(float* buffer, int n) {
     const int groups = n / 16 + 1; // N/8 + 1 with N = n/2
     for (int g = 0; g < groups; ++g) {
         float* f = buffer + 8 * g;
-        const float f1 = f[1], f2 = f[2], f3 = f[3], f4 = f[4], f5 = f[5], f6 = f[6];
-        f[1] = f2;
-        f[2] = f4;
-        f[3] = f6;
-        f[4] = f1;
-        f[5] = f3;
-        f[6] = f5;
+        const __m128 x0 = _mm_loadu_ps(f), x1 = _mm_loadu_ps(f + 4);
+        _mm_storeu_ps(f, _mm_shuffle_ps(x0, x1, _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm_storeu_ps(f + 4, _mm_shuffle_ps(x0, x1, _MM_SHUFFLE(3, 1, 3, 1)));
     }
 }
 
@@ -387,26 +510,32 @@ void ungroup(float* buffer, int n) {
     const int points = n / 2;
     const int groups = points / 8 + 1;
     // Mirrors of bins 1..N/2-4, read from the grouped layout; they land above float N + 8, outside
-    // the grouped area.
+    // the grouped area. Bins 4g+1..4g+4 go to points 4g+4..4g+1 below N, in that order.
+    const __m128 sign = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(0x80000000u)));
     for (int g = 0; g + 1 < groups - 1; ++g) {
         const float* f = buffer + 8 * g;
-        for (int t = 1; t <= 4; ++t) {
-            const float re = t < 4 ? f[t] : f[8];
-            const float im = t < 4 ? f[4 + t] : f[12];
-            const int mirror = points - 4 * g - t;
-            buffer[2 * mirror] = re;
-            buffer[2 * mirror + 1] = -im;
-        }
+        const __m128 re = _mm_loadu_ps(f + 1);   // Re 4g+1..4g+3, Im 4g
+        const __m128 im = _mm_loadu_ps(f + 5);   // Im 4g+1..4g+3, Re 4g+4
+        const __m128 next = _mm_loadu_ps(f + 8); // Re 4g+4, ...
+        const __m128 nextIm = _mm_load_ss(f + 12);
+        // Reversed: re4 re3 re2 re1 and im4 im3 im2 im1.
+        const __m128 re32 = _mm_shuffle_ps(re, re, _MM_SHUFFLE(0, 0, 1, 2));    // re3 re2 . .
+        const __m128 im32 = _mm_shuffle_ps(im, im, _MM_SHUFFLE(0, 0, 1, 2));    // im3 im2 . .
+        const __m128 r41 = _mm_shuffle_ps(next, re, _MM_SHUFFLE(0, 0, 0, 0));   // re4 re4 re1 re1
+        const __m128 i41 = _mm_shuffle_ps(nextIm, im, _MM_SHUFFLE(0, 0, 0, 0)); // im4 im4 im1 im1
+        const __m128 rr = _mm_shuffle_ps(r41, re32, _MM_SHUFFLE(1, 0, 2, 0));   // re4 re1 re3 re2
+        const __m128 ii = _mm_shuffle_ps(i41, im32, _MM_SHUFFLE(1, 0, 2, 0));   // im4 im1 im3 im2
+        const __m128 rRev = _mm_shuffle_ps(rr, rr, _MM_SHUFFLE(1, 3, 2, 0));    // re4 re3 re2 re1
+        const __m128 iRev = _mm_xor_ps(_mm_shuffle_ps(ii, ii, _MM_SHUFFLE(1, 3, 2, 0)), sign);
+        float* m = buffer + 2 * (points - 4 * g - 4);
+        _mm_storeu_ps(m, _mm_unpacklo_ps(rRev, iRev));
+        _mm_storeu_ps(m + 4, _mm_unpackhi_ps(rRev, iRev));
     }
     for (int g = 0; g < groups; ++g) {
         float* f = buffer + 8 * g;
-        const float f1 = f[1], f2 = f[2], f3 = f[3], f4 = f[4], f5 = f[5], f6 = f[6];
-        f[1] = f4;
-        f[2] = f1;
-        f[3] = f5;
-        f[4] = f2;
-        f[5] = f6;
-        f[6] = f3;
+        const __m128 re = _mm_loadu_ps(f), im = _mm_loadu_ps(f + 4);
+        _mm_storeu_ps(f, _mm_unpacklo_ps(re, im));
+        _mm_storeu_ps(f + 4, _mm_unpackhi_ps(re, im));
     }
     const int h = points / 2;
     for (int t = 1; t <= 3 && t < h; ++t) {

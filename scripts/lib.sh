@@ -12,7 +12,7 @@ ONDEVAR_PACKAGES=(
     libfftw3-dev
     xvfb xauth x11-utils libx11-dev libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
     libxml2-utils python3 locales-all
-    dragonfly-reverb-vst
+    dragonfly-reverb-vst libzita-convolver-dev
 )
 
 ondevar_missing_packages() {

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace kernels {
 
 namespace {
@@ -41,20 +45,40 @@ void macPortable(const float* a, const float* b, float* c, int groups, bool stor
     }
 }
 
+#ifdef __SSE2__
+namespace {
+
+// The real parts of points k..k+3 of an interleaved buffer.
+inline __m128 realParts(const float* p) {
+    return _mm_shuffle_ps(_mm_loadu_ps(p), _mm_loadu_ps(p + 4), _MM_SHUFFLE(2, 0, 2, 0));
+}
+
+// Four floats as two pairs of doubles, and back.
+inline void widen(__m128 x, __m128d& lo, __m128d& hi) {
+    lo = _mm_cvtps_pd(x);
+    hi = _mm_cvtps_pd(_mm_movehl_ps(x, x));
+}
+inline __m128 narrow(__m128d lo, __m128d hi) {
+    return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
+}
+
+} // namespace
+#endif
+
+// The vector forms below evaluate, lane by lane, the very double-precision expressions of the
+// one-sample loops that finish each call, so their results are identical.
 void collectInput(float* buffer, int half, int position, int count, const float* in) {
     float* p = buffer + 2 * position;
     float* z = buffer + 2 * (half + position);
     int k = 0;
+#ifdef __SSE2__
+    const __m128 zero = _mm_setzero_ps();
     for (; k + 4 <= count; k += 4) {
-        p[2 * k] = in[k];
-        p[2 * k + 1] = 0.0f;
-        p[2 * k + 2] = in[k + 1];
-        p[2 * k + 3] = 0.0f;
-        p[2 * k + 4] = in[k + 2];
-        p[2 * k + 5] = 0.0f;
-        p[2 * k + 6] = in[k + 3];
-        p[2 * k + 7] = 0.0f;
+        const __m128 x = _mm_loadu_ps(in + k);
+        _mm_storeu_ps(p + 2 * k, _mm_unpacklo_ps(x, zero));
+        _mm_storeu_ps(p + 2 * k + 4, _mm_unpackhi_ps(x, zero));
     }
+#endif
     for (; k < count; ++k) {
         p[2 * k] = in[k];
         p[2 * k + 1] = 0.0f;
@@ -72,22 +96,55 @@ void spreadOutput(float* out, const float* newest, const float* previous, int ha
     const float* n = newest + 2 * position;
     const float* p = previous + 2 * (half + position);
     const double s = scale;
+    int k = 0;
+#ifdef __SSE2__
+    const __m128d sv = _mm_set1_pd(s);
+    for (; k + 4 <= count; k += 4) {
+        __m128d n0, n1, p0, p1;
+        widen(realParts(n + 2 * k), n0, n1);
+        widen(realParts(p + 2 * k), p0, p1);
+        __m128d y0 = _mm_mul_pd(_mm_add_pd(n0, p0), sv), y1 = _mm_mul_pd(_mm_add_pd(n1, p1), sv);
+        if (!replace) {
+            __m128d o0, o1;
+            widen(_mm_loadu_ps(out + k), o0, o1);
+            y0 = _mm_add_pd(o0, y0);
+            y1 = _mm_add_pd(o1, y1);
+        }
+        _mm_storeu_ps(out + k, narrow(y0, y1));
+    }
+#endif
     if (replace) {
-        for (int k = 0; k < count; ++k)
+        for (; k < count; ++k)
             out[k] = static_cast<float>((static_cast<double>(n[2 * k]) + p[2 * k]) * s);
     } else {
-        for (int k = 0; k < count; ++k)
+        for (; k < count; ++k)
             out[k] = static_cast<float>(out[k] + (static_cast<double>(n[2 * k]) + p[2 * k]) * s);
     }
 }
 
 void blockOutputNewest(float* out, const float* newest, int count, float scale, bool replace) {
     const double s = scale;
+    int k = 0;
+#ifdef __SSE2__
+    const __m128d sv = _mm_set1_pd(s);
+    for (; k + 4 <= count; k += 4) {
+        __m128d n0, n1;
+        widen(realParts(newest + 2 * k), n0, n1);
+        __m128d y0 = _mm_mul_pd(n0, sv), y1 = _mm_mul_pd(n1, sv);
+        if (!replace) {
+            __m128d o0, o1;
+            widen(_mm_loadu_ps(out + k), o0, o1);
+            y0 = _mm_add_pd(o0, y0);
+            y1 = _mm_add_pd(o1, y1);
+        }
+        _mm_storeu_ps(out + k, narrow(y0, y1));
+    }
+#endif
     if (replace) {
-        for (int k = 0; k < count; ++k)
+        for (; k < count; ++k)
             out[k] = static_cast<float>(newest[2 * k] * s);
     } else {
-        for (int k = 0; k < count; ++k)
+        for (; k < count; ++k)
             out[k] = static_cast<float>(out[k] + newest[2 * k] * s);
     }
 }
@@ -95,7 +152,18 @@ void blockOutputNewest(float* out, const float* newest, int count, float scale, 
 void blockOutputPrevious(float* out, const float* previous, int offset, int count, float scale) {
     const float* p = previous + 2 * offset;
     const double s = scale;
-    for (int k = 0; k < count; ++k)
+    int k = 0;
+#ifdef __SSE2__
+    const __m128d sv = _mm_set1_pd(s);
+    for (; k + 4 <= count; k += 4) {
+        __m128d p0, p1, o0, o1;
+        widen(realParts(p + 2 * k), p0, p1);
+        widen(_mm_loadu_ps(out + k), o0, o1);
+        _mm_storeu_ps(out + k,
+                      narrow(_mm_add_pd(o0, _mm_mul_pd(p0, sv)), _mm_add_pd(o1, _mm_mul_pd(p1, sv))));
+    }
+#endif
+    for (; k < count; ++k)
         out[k] = static_cast<float>(out[k] + p[2 * k] * s);
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -153,6 +154,60 @@ TEST(Kernels, TransferKernels) {
     kernels::blockOutputPrevious(out, previous.data, 5, 3, 0.25f);
     for (int k = 0; k < 3; ++k)
         EXPECT_FLOAT_EQ(out[k], 0.25f * k + 0.25f * (105 + k));
+}
+
+// Every count from 0 to 13 at odd and even positions, so that the four-sample vector loops, their
+// remainders and each lane are checked against the one-sample double-precision expressions.
+TEST(Kernels, TransferKernelsMatchTheDoubleExpressionsAtEveryCount) {
+    const int half = 32;
+    AlignedBuffer newest(4 * half), previous(4 * half), buf(4 * half);
+    fillRandom(newest.data, 4 * half, 11);
+    fillRandom(previous.data, 4 * half, 12);
+    std::vector<float> in(16), start(16);
+    fillRandom(in.data(), 16, 13);
+    fillRandom(start.data(), 16, 14);
+    const float scale = 0.3f;
+    const double s = scale;
+    for (int position : {0, 3}) {
+        for (int count = 0; count <= 13; ++count) {
+            SCOPED_TRACE("position " + std::to_string(position) + " count " + std::to_string(count));
+            fillRandom(buf.data, 4 * half, 15);
+            const std::vector<float> before(buf.data, buf.data + 4 * half);
+            kernels::collectInput(buf.data, half, position, count, in.data());
+            for (int k = 0; k < 2 * half; ++k) {
+                const bool written = (k >= position && k < position + count);
+                const bool cleared = (k >= half + position && k < half + position + count);
+                EXPECT_EQ(buf.data[2 * k], written ? in[k - position] : cleared ? 0.0f : before[2 * k]);
+                EXPECT_EQ(buf.data[2 * k + 1], written || cleared ? 0.0f : before[2 * k + 1]);
+            }
+            for (bool replace : {true, false}) {
+                std::vector<float> out(start), expected(start);
+                kernels::spreadOutput(out.data(), newest.data, previous.data, half, position, count, scale,
+                                      replace);
+                for (int k = 0; k < count; ++k) {
+                    const double v = (static_cast<double>(newest.data[2 * (position + k)]) +
+                                      previous.data[2 * (half + position + k)]) *
+                                     s;
+                    expected[k] = static_cast<float>(replace ? v : expected[k] + v);
+                }
+                EXPECT_EQ(out, expected) << "spreadOutput replace " << replace;
+
+                out = start;
+                expected = start;
+                kernels::blockOutputNewest(out.data(), newest.data + 2 * position, count, scale, replace);
+                for (int k = 0; k < count; ++k) {
+                    const double v = newest.data[2 * (position + k)] * s;
+                    expected[k] = static_cast<float>(replace ? v : expected[k] + v);
+                }
+                EXPECT_EQ(out, expected) << "blockOutputNewest replace " << replace;
+            }
+            std::vector<float> out(start), expected(start);
+            kernels::blockOutputPrevious(out.data(), previous.data, position, count, scale);
+            for (int k = 0; k < count; ++k)
+                expected[k] = static_cast<float>(expected[k] + previous.data[2 * (position + k)] * s);
+            EXPECT_EQ(out, expected) << "blockOutputPrevious";
+        }
+    }
 }
 
 } // namespace
