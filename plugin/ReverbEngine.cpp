@@ -414,20 +414,21 @@ void ReverbEngine::designHighShelf() {
         s.designHigh(w, dB);
 }
 
-void ReverbEngine::designM1() {
-    const float w = 2.0f * eqFrequency(params[47]) / sampleRate;
-    const float invQ = eqInvQ(params[49]);
-    const float dB = bandGainDb(48, 56);
-    for (auto& s : peakM1)
+// A mid band from its frequency, Q, gain and on/off parameters.
+void ReverbEngine::designPeak(PeakSection (&band)[2], int freqId, int qId, int gainId, int onId) {
+    const float w = 2.0f * eqFrequency(params[freqId]) / sampleRate;
+    const float invQ = eqInvQ(params[qId]);
+    const float dB = bandGainDb(gainId, onId);
+    for (auto& s : band)
         s.design(w, invQ, dB);
 }
 
+void ReverbEngine::designM1() {
+    designPeak(peakM1, 47, 49, 48, 56);
+}
+
 void ReverbEngine::designM2() {
-    const float w = 2.0f * eqFrequency(params[50]) / sampleRate;
-    const float invQ = eqInvQ(params[52]);
-    const float dB = bandGainDb(51, 57);
-    for (auto& s : peakM2)
-        s.design(w, invQ, dB);
+    designPeak(peakM2, 50, 52, 51, 57);
 }
 
 void ReverbEngine::designEQ() {

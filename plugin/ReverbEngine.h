@@ -158,6 +158,7 @@ private:
     void updateDensity();
     void designLowShelf();
     void designHighShelf();
+    void designPeak(PeakSection (&band)[2], int freqId, int qId, int gainId, int onId);
     void designM1();
     void designM2();
     void designEQ();

@@ -22,7 +22,7 @@ public:
 
 namespace {
 
-// A file made by sox: `spec` are sox's arguments after the output format.
+// A file made by sox: the arguments after the output format are sox's.
 std::string soxFile(const TestContent& content, const std::string& name, const std::string& args) {
     const std::string path = content.file(name);
     const std::string command = "sox -n " + args.substr(0, args.find('|')) + " '" + path + "' " +
