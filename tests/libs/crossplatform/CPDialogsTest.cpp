@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -249,4 +251,16 @@ TEST_F(HelperTest, KDialogWhenZenityIsMissing) {
     EXPECT_EQ(messageBox("T", "three", 14), kResultNo);
     fake("kdialog", "", 0);
     EXPECT_EQ(messageBox("T", "two", 4), kResultYes);
+}
+
+TEST_F(HelperTest, AHostThatReapsItsChildrenGetsTheSafeAnswer) {
+    // With SIGCHLD ignored the helper's exit status is gone: a "No" must not become a "Yes".
+    fake("kdialog", "", 1);
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGCHLD, &ignore, &previous);
+    const int answer = messageBox("T", "Replace it?", 4);
+    ::sigaction(SIGCHLD, &previous, nullptr);
+    EXPECT_EQ(answer, kResultNo);
 }

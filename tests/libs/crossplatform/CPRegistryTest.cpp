@@ -142,6 +142,18 @@ TEST_F(RegistryTest, FailedRenameIsReported) {
     EXPECT_EQ(leftovers, 0) << "the temporary file is removed";
 }
 
+TEST_F(RegistryTest, AWriteNeverDropsTheOtherValues) {
+    ASSERT_EQ(registrySetString(kKey, "Content Location", "/opt/content"), kRegistryOK);
+    // A value that would make the store too large to read back is refused...
+    EXPECT_EQ(registrySetString(kKey, "Big", std::string(1100000, 'x').c_str()), kRegistryWriteFault);
+    EXPECT_EQ(get("Content Location"), "/opt/content");
+    // ...and a store that is there but cannot be read whole is not rewritten from a part of it.
+    user.write("config/Talvo/Ondevar.conf",
+               "Content Location=/opt/content\nBig=" + std::string(1100000, 'x') + "\n");
+    EXPECT_NE(registrySetString(kKey, "KnobMode", "2"), kRegistryOK);
+    EXPECT_EQ(std::filesystem::file_size(user.file("config/Talvo/Ondevar.conf")), 1100000u + 35u);
+}
+
 TEST_F(RegistryTest, FileInPlaceOfFolderFails) {
     user.write("config/Talvo", "not a folder");
     EXPECT_NE(registrySetString(kKey, "A", "1"), kRegistryOK);

@@ -260,7 +260,13 @@ long cposRegistryWrite(const std::string& key, const std::string& name, const st
     // Under the lock: read what is there now, replace or append the line, write a new file
     // beside it and rename it over the old one.
     std::string content;
-    readFile(path, content);
+    struct stat existingFile;
+    if (!readFile(path, content) && ::stat(path.c_str(), &existingFile) == 0 &&
+        S_ISREG(existingFile.st_mode)) {
+        // A store that is there but cannot be read whole (unreadable, too large) is left as it
+        // is: rewriting it from what was read would drop the other values.
+        return kRegistryAccessDenied;
+    }
     std::string line = escape(name) + "=" + escape(value);
     std::string out;
     bool replaced = false;
@@ -276,6 +282,9 @@ long cposRegistryWrite(const std::string& key, const std::string& name, const st
     }
     if (!replaced)
         out += line + "\n";
+    // Never write a store that could not be read back.
+    if (static_cast<long>(out.size()) > kMaxStoreBytes)
+        return kRegistryWriteFault;
 
     std::string temp = path + ".XXXXXX";
     std::vector<char> templ(temp.begin(), temp.end());
