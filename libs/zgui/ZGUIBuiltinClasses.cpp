@@ -1,0 +1,81 @@
+// The process-wide class factory of the GUI classes and its built-in classes.
+
+#include "ZGUIBuiltinClasses.h"
+
+#include "ZGUIClassFactory.h"
+#include "ZGUIObject.h"
+#include "ZToolTipInfo.h"
+
+namespace {
+
+template <class C> ZGUIObject* createObject() {
+    return new C();
+}
+
+// In registration order. A class without a create function is registered by name only: its
+// elements are reported and skipped like unknown ones until the class exists.
+const ZGUIBuiltinClass kBuiltinClasses[] = {
+    {"ZCtrlPoti", nullptr},
+    {"ZCtrlButton", nullptr},
+    {"ZCtrlVerticalFader", nullptr},
+    {"ZCtrlHorizontalFader", nullptr},
+    {"ZCtrlHorizontalResizeFader", nullptr},
+    {"ZCtrlVerticalResizeFader", nullptr},
+    {"ZCtrlInverseVerticalResizeFader", nullptr},
+    {"ZCtrlGroup", nullptr},
+    {"ZCtrlScrollArea", nullptr},
+    {"ZCtrlScrollClipArea", nullptr},
+    {"ZCtrlComboBox", nullptr},
+    {"ZCtrlComboBoxListView", nullptr},
+    {"ZCtrlTextEdit", nullptr},
+    {"ZCtrlList", nullptr},
+    {"ZCtrlFileList", nullptr},
+    {"ZCtrlButtonGroup", nullptr},
+    {"ZWindow", nullptr},
+    {"ZCtrlADSR", nullptr},
+    {"ZCtrlVerticalScrollbar", nullptr},
+    {"ZCtrlHorizontalScrollbar", nullptr},
+    {"ZCtrlPageGroup", nullptr},
+    {"ZCtrlPage", nullptr},
+    {"ZCtrlEQ", nullptr},
+    {"ZCtrlToolTip", nullptr},
+    {"ZToolTipInfo", &createObject<ZToolTipInfo>},
+    {"ZGraphicGroup", nullptr},
+    {"ZGraphicImage", nullptr},
+    {"ZGraphicAnimation", nullptr},
+    {"ZGraphicResizable", nullptr},
+    {"ZGraphicResizeBump", nullptr},
+    {"ZGraphicText", nullptr},
+    {"ZGraphicGrid", nullptr},
+    {"ZGraphicPolyLine", nullptr},
+    {"ZGraphicSample", nullptr},
+    {"ZGraphicEQ", nullptr},
+    {"ZGraphicBars", nullptr},
+    {"ZGraphicRect", nullptr},
+    {"ZGraphicCircle", nullptr},
+    {"ZBlurImage", nullptr},
+    {"ZFSColor", nullptr},
+    {"ZFSColorCycle", nullptr},
+    {"ZFSGradient", nullptr},
+    {"ZBMCopy", nullptr},
+    {"ZBMAlphaCopy", nullptr},
+    {"ZBMAlphaBlend", nullptr},
+    {"ZBMAlphaCut", nullptr},
+    {"ZBMHardLight", nullptr},
+    {"ZBMMultiply", nullptr},
+    {"ZBMWeightedAlphaBlend", nullptr},
+};
+
+void registerBuiltinClasses(ZGUIClassFactory& factory) {
+    for (const ZGUIBuiltinClass& c : kBuiltinClasses)
+        factory.registerClass(c.name, c.create);
+}
+
+} // namespace
+
+ZGUIClassFactory ZGUIObject::sClassFactory(&registerBuiltinClasses);
+
+const ZGUIBuiltinClass* zguiBuiltinClasses(int& count) {
+    count = static_cast<int>(sizeof kBuiltinClasses / sizeof kBuiltinClasses[0]);
+    return kBuiltinClasses;
+}
