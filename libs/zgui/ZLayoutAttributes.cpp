@@ -31,6 +31,18 @@ int ZLayoutAttributes::readInt(const XML::Element& element, const char* name, in
     return clamp(xmlStrtol(text, 0), INT_MIN, INT_MAX);
 }
 
+unsigned int ZLayoutAttributes::readColor(const XML::Element& element, const char* name, unsigned int defaultValue) {
+    const char* text = element.getString(name, nullptr);
+    if (!text)
+        return defaultValue;
+    long long value = xmlStrtol(text, 0);
+    if (value > 0xFFFFFFFFLL)
+        value = 0xFFFFFFFFLL;
+    if (value < INT_MIN)
+        value = INT_MIN;
+    return static_cast<unsigned int>(value & 0xFFFFFFFFLL);
+}
+
 float ZLayoutAttributes::readFloat(const XML::Element& element, const char* name, float defaultValue) {
     const char* text = element.getString(name, nullptr);
     if (!text)

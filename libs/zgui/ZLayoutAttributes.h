@@ -24,6 +24,9 @@ struct ZLayoutAttributes {
     static int readInt(const XML::Element& element, const char* name, int defaultValue);
     // The leading decimal number; a value that reads as nan or infinite keeps the default and is
     // traced.
+    // A 32-bit ARGB colour: decimal or hexadecimal up to 0xFFFFFFFF (negative values as their
+    // 32-bit pattern); values beyond 32 bits saturate.
+    static unsigned int readColor(const XML::Element& element, const char* name, unsigned int defaultValue);
     static float readFloat(const XML::Element& element, const char* name, float defaultValue);
     static std::string readText(const XML::Element& element, const char* name, const std::string& defaultValue);
 

@@ -1,6 +1,7 @@
 #include "ZResources.h"
 
 #include "CPFileInfo.h"
+#include "CPImage.h"
 #include "CPStdioFile.h"
 #include "CPUtilities.h"
 #include "XMLBinding.h"
@@ -22,7 +23,7 @@ void readImage(XML::Element& element, void*) {
     d.uniqueName = name ? name : "";
     d.width = ZLayoutAttributes::readInt(element, "width", -1);
     d.height = ZLayoutAttributes::readInt(element, "height", -1);
-    d.color = ZLayoutAttributes::readInt(element, "color", -1);
+    d.color = ZLayoutAttributes::readColor(element, "color", 0xFFFFFFFFu);
     const auto* parser = dynamic_cast<const ZLayoutParser*>(element.parser());
     ZResources::declare(d, parser ? parser->documentPath() : std::string());
 }
@@ -49,11 +50,20 @@ void ZResources::readElement(XML::Element& element, void*) {
 bool ZResources::declare(const Declaration& d, const std::string& documentPath) {
     if (!d.hasUniqueName)
         return false;
+    CPImage* cached = CPImageCache::find(d.uniqueName);
     if (d.hasPath) {
-        const std::string file = resolveImagePath(d.path, documentPath);
-        debugTrace("ZResources: image %s from %s: images are not available yet", d.uniqueName.c_str(),
-                   file.c_str());
-        return false;
+        // Loaded into a temporary first: a cached image keeps its pixels when the file fails.
+        CPImage loaded;
+        if (!loaded.loadFile(resolveImagePath(d.path, documentPath)))
+            return false;
+        if (cached) {
+            cached->setBitmap(*loaded.bitmap());
+            cached->setPath(loaded.path());
+            CPImageCache::acquire(*cached);
+        } else {
+            loaded.acquireCached(d.uniqueName);
+        }
+        return true;
     }
     if (d.width <= 0 || d.height <= 0)
         return false;
@@ -62,11 +72,29 @@ bool ZResources::declare(const Declaration& d, const std::string& documentPath) 
                    d.uniqueName.c_str(), d.width, d.height, ZLayoutAttributes::kMaxImageSide);
         return false;
     }
-    debugTrace("ZResources: image %s: images are not available yet", d.uniqueName.c_str());
-    return false;
+    CPImage solid(d.width, d.height, d.color);
+    if (cached) {
+        cached->setBitmap(*solid.bitmap());
+        CPImageCache::acquire(*cached);
+    } else {
+        solid.acquireCached(d.uniqueName);
+    }
+    return true;
 }
 
 void ZResources::write(ZLayoutWriter& writer) {
     writer.startElement("ZResources");
+    const CPFileInfo document(writer.documentPath());
+    for (const std::string& name : writer.imageNames()) {
+        CPImage* image = CPImageCache::find(name);
+        if (!image || image->path().empty())
+            continue;
+        const std::string fileName = CPFileInfo(image->path()).name();
+        writer.beginStartTag("Image");
+        writer.writeAttribute("Path", fileName);
+        writer.writeAttribute("UniqueName", name);
+        writer.endEmptyElement();
+        image->bitmap()->saveFile(document.folder() + fileName);
+    }
     writer.endElement();
 }

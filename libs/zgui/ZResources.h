@@ -16,7 +16,8 @@ struct ZResources {
     // bitmap beside the written document.
     static void write(ZLayoutWriter& writer);
 
-    // One "Image" declaration as read; width, height and color are -1 when absent.
+    // One "Image" declaration as read; width and height are -1 when absent, color
+    // opaque white.
     struct Declaration {
         std::string path;
         std::string uniqueName;
@@ -24,7 +25,7 @@ struct ZResources {
         bool hasUniqueName = false;
         int width = -1;
         int height = -1;
-        int color = -1;
+        unsigned int color = 0xFFFFFFFFu;
     };
     // Caches the declared image. documentPath is the path of the document that declares it
     // (empty for a document from a stream: a relative path then resolves against the resource

@@ -73,6 +73,13 @@ public:
         return true;
     }
 
+    // The element's geometry, then every child once.
+    void writeChildren(XML::Writer& writer) override {
+        ZGUIBase::writeChildren(writer);
+        for (T* child : _children)
+            child->writeObject(writer);
+    }
+
     // Realigns itself, then its children, then finishes the children, top-down.
     void finishLoad() override {
         if (_parent)
