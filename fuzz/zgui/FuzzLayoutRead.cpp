@@ -1,0 +1,82 @@
+// Fuzzes layout reading: a document read into an element tree with includes, alignment,
+// tool tips and unknown elements, then aligned, hit-tested, written and read back.
+
+#include "XMLOutputSink.h"
+#include "ZGUIClassFactory.h"
+#include "ZLayoutResources.h"
+#include "ZLayoutWriter.h"
+#include "ZTGUIBase.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace {
+
+class FuzzNode : public ZTGUIBase<FuzzNode> {
+public:
+    FuzzNode() = default;
+    FuzzNode(const FuzzNode&) = default;
+    ZGUI_CLASS(FuzzNode, ZGUIBase)
+    virtual FuzzNode* clone() const { return new FuzzNode(*this); }
+};
+
+class StringSink : public XML::OutputSink {
+public:
+    void write(const char* data, int length) override { text.append(data, static_cast<std::size_t>(length)); }
+    std::string text;
+};
+
+std::string writeTree(FuzzNode& root) {
+    StringSink sink;
+    ZLayoutWriter writer(&sink, std::string());
+    root.writeObject(writer);
+    return sink.text;
+}
+
+void walk(FuzzNode* node, int depth) {
+    node->hitTest(ZPoint(node->width() / 2, node->height() / 2));
+    node->invalidateAll();
+    for (FuzzNode* child : node->children())
+        if (depth < 200)
+            walk(child, depth + 1);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ZGUIClassFactory::registerClassGlobal("FuzzNode", []() -> ZGUIObject* { return new FuzzNode(); });
+    // A resource folder with a document that includes itself and one that includes the other.
+    char pattern[] = "/tmp/fuzz-layout-XXXXXX";
+    const char* folder = mkdtemp(pattern);
+    if (folder) {
+        const std::string base = std::string(folder) + "/";
+        std::ofstream(base + "Self.xml") << "<FuzzNode Name=\"self\"><FuzzNode ResourceName=\"Self.xml\"/></FuzzNode>";
+        std::ofstream(base + "Other.xml")
+            << "<FuzzNode Visible=\"False\"><Size width=\"9\" height=\"9\"/><FuzzNode ResourceName=\"Self.xml\"/>"
+               "</FuzzNode>";
+        ZLayoutResources::setFolder(base);
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 1 << 16)
+        return 0;
+    const std::string document(reinterpret_cast<const char*>(data), size);
+    // Declared images stay cached for the life of the process; their reader is covered by the
+    // tests, not by an endless run that would keep every declaration.
+    if (document.find("ZResources") != std::string::npos)
+        return 0;
+    FuzzNode root;
+    if (!root.loadFromMemory(document.data(), static_cast<int>(document.size())))
+        return 0;
+    walk(&root, 0);
+    const std::string written = writeTree(root);
+    FuzzNode again;
+    if (!written.empty() && !again.loadFromMemory(written.data(), static_cast<int>(written.size())))
+        std::abort();
+    return 0;
+}
