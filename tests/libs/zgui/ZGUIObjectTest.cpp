@@ -135,6 +135,9 @@ struct KeptObject : ZGUIObject {
 };
 
 TEST(ZGUIObjectDeathTest, ReleaseAtZeroStopsOnTheAssertion) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers stop a call on a destroyed object before the assertion";
+#endif
     EXPECT_DEATH(
         {
             alignas(KeptObject) static unsigned char storage[sizeof(KeptObject)];
