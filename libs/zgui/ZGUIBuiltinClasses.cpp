@@ -4,6 +4,10 @@
 
 #include "ZGUIClassFactory.h"
 #include "ZGUIObject.h"
+#include "ZBlitModes.h"
+#include "ZFSColor.h"
+#include "ZFSColorCycle.h"
+#include "ZFSGradient.h"
 #include "ZToolTipInfo.h"
 
 namespace {
@@ -54,16 +58,16 @@ const ZGUIBuiltinClass kBuiltinClasses[] = {
     {"ZGraphicRect", nullptr},
     {"ZGraphicCircle", nullptr},
     {"ZBlurImage", nullptr},
-    {"ZFSColor", nullptr},
-    {"ZFSColorCycle", nullptr},
-    {"ZFSGradient", nullptr},
-    {"ZBMCopy", nullptr},
-    {"ZBMAlphaCopy", nullptr},
-    {"ZBMAlphaBlend", nullptr},
-    {"ZBMAlphaCut", nullptr},
-    {"ZBMHardLight", nullptr},
-    {"ZBMMultiply", nullptr},
-    {"ZBMWeightedAlphaBlend", nullptr},
+    {"ZFSColor", &createObject<ZFSColor>},
+    {"ZFSColorCycle", &createObject<ZFSColorCycle>},
+    {"ZFSGradient", &createObject<ZFSGradient>},
+    {"ZBMCopy", &createObject<ZBMCopy>},
+    {"ZBMAlphaCopy", &createObject<ZBMAlphaCopy>},
+    {"ZBMAlphaBlend", &createObject<ZBMAlphaBlend>},
+    {"ZBMAlphaCut", &createObject<ZBMAlphaCut>},
+    {"ZBMHardLight", &createObject<ZBMHardLight>},
+    {"ZBMMultiply", &createObject<ZBMMultiply>},
+    {"ZBMWeightedAlphaBlend", &createObject<ZBMWeightedAlphaBlend>},
 };
 
 void registerBuiltinClasses(ZGUIClassFactory& factory) {

@@ -71,6 +71,20 @@ int ZLayoutAttributes::truncate(double value) {
     return static_cast<int>(value);
 }
 
+int ZLayoutAttributes::truncateInt32(double value) {
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0)
+        return INT_MAX;
+    if (value <= -2147483648.0)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+int ZLayoutAttributes::readChannel(const XML::Element& element, const char* name, int defaultValue) {
+    return clamp(readInt(element, name, defaultValue), 0, 255);
+}
+
 void ZLayoutAttributes::readIntPoint(const XML::Element& element, ZPoint& point) {
     point.x = clamp(readInt(element, "x", point.x), -kMaxCoordinate, kMaxCoordinate);
     point.y = clamp(readInt(element, "y", point.y), -kMaxCoordinate, kMaxCoordinate);

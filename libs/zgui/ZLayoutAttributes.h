@@ -32,6 +32,10 @@ struct ZLayoutAttributes {
 
     // Truncation toward zero of a layout computation, limited to +-kMaxCoordinate (nan gives 0).
     static int truncate(double value);
+    // Truncation toward zero limited to the int range (nan gives 0).
+    static int truncateInt32(double value);
+    // A colour channel: 0 .. 255.
+    static int readChannel(const XML::Element& element, const char* name, int defaultValue);
     static int clamp(long long value, int low, int high);
 
     // Geometry child elements, read with the current values as defaults.

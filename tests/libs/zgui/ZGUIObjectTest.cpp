@@ -34,6 +34,16 @@ struct KindRow {
 const std::vector<KindRow>& kindTable() {
     static const std::vector<KindRow> rows = {
         {"ZToolTipInfo", {"ZGUIObject"}},
+        {"ZFSColor", {"ZFillStyle", "ZGUIObject"}},
+        {"ZFSColorCycle", {"ZFillStyle", "ZGUIObject"}},
+        {"ZFSGradient", {"ZFillStyle", "ZGUIObject"}},
+        {"ZBMCopy", {"ZBlitMode", "ZGUIObject"}},
+        {"ZBMAlphaCopy", {"ZBlitMode", "ZGUIObject"}},
+        {"ZBMAlphaBlend", {"ZBlitMode", "ZGUIObject"}},
+        {"ZBMAlphaCut", {"ZBlitMode", "ZGUIObject"}},
+        {"ZBMHardLight", {"ZBlitMode", "ZGUIObject"}},
+        {"ZBMMultiply", {"ZBMAlphaBlend", "ZBlitMode", "ZGUIObject"}},
+        {"ZBMWeightedAlphaBlend", {"ZBlitMode", "ZGUIObject"}},
     };
     return rows;
 }
@@ -57,6 +67,13 @@ TEST(ZGUIClassFactory, CreatedClassesAnswerTheirNameAndChain) {
     std::vector<std::string> all;
     for (const char* n : kRegistrationOrder)
         all.push_back(n);
+    // Every class that can be created is in the table.
+    int creatable = 0;
+    for (const char* name : kRegistrationOrder) {
+        std::unique_ptr<ZGUIObject> object(ZGUIObject::sClassFactory.create(name));
+        creatable += object != nullptr;
+    }
+    EXPECT_EQ(creatable, static_cast<int>(kindTable().size()));
     for (const KindRow& row : kindTable()) {
         SCOPED_TRACE(row.name);
         std::unique_ptr<ZGUIObject> object(ZGUIObject::sClassFactory.create(row.name));
