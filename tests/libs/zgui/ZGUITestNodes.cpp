@@ -29,3 +29,15 @@ void withElement(const std::string& document, const std::function<void(XML::Elem
         XML::Binding(&callUse, const_cast<void*>(static_cast<const void*>(&use))), XML::Binding()};
     parser.parse(table, nullptr);
 }
+
+#include "ZGUITestControls.h"
+
+void registerTestControls() {
+    static const bool registered = [] {
+        ZGUIClassFactory::registerClassGlobal("TestControl", []() -> ZGUIObject* { return new TestControl(); });
+        ZGUIClassFactory::registerClassGlobal("TestImageGraphic",
+                                              []() -> ZGUIObject* { return new TestImageGraphic(); });
+        return true;
+    }();
+    (void)registered;
+}
