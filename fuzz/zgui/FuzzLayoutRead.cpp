@@ -1,7 +1,11 @@
-// Fuzzes layout reading: a document read into an element tree with includes, alignment,
-// tool tips and unknown elements, then aligned, hit-tested, written and read back.
+// Fuzzes layout reading: a document read into a control tree with includes, alignment,
+// graphics with fill styles and blit modes, tool tips and unknown elements, then hit-tested,
+// painted, written and read back.
 
+#include "CPImage.h"
 #include "XMLOutputSink.h"
+#include "ZCtrlBase.h"
+#include "ZDrawContext.h"
 #include "ZGUIClassFactory.h"
 #include "ZLayoutResources.h"
 #include "ZLayoutWriter.h"
@@ -15,12 +19,27 @@
 
 namespace {
 
-class FuzzNode : public ZTGUIBase<FuzzNode> {
+class FuzzNode : public ZCtrlBase {
 public:
     FuzzNode() = default;
     FuzzNode(const FuzzNode&) = default;
-    ZGUI_CLASS(FuzzNode, ZGUIBase)
-    virtual FuzzNode* clone() const { return new FuzzNode(*this); }
+    ZGUI_CLASS(FuzzNode, ZCtrlBase)
+    ZCtrlBase* clone() const override { return new FuzzNode(*this); }
+};
+
+// Renders a copy of its source through its fill style.
+class FuzzGraphic : public ZGraphicBase {
+public:
+    FuzzGraphic() = default;
+    FuzzGraphic(const FuzzGraphic&) = default;
+    ZGUI_CLASS(FuzzGraphic, ZGraphicBase)
+    ZGraphicBase* clone() const override { return new FuzzGraphic(*this); }
+    bool render(CPImage* target, CPImage* source) override {
+        if (!source || source->bitmap()->isEmpty())
+            return false;
+        *target = *source;
+        return ZGraphicBase::render(target, source);
+    }
 };
 
 class StringSink : public XML::OutputSink {
@@ -36,10 +55,10 @@ std::string writeTree(FuzzNode& root) {
     return sink.text;
 }
 
-void walk(FuzzNode* node, int depth) {
+void walk(ZCtrlBase* node, int depth) {
     node->hitTest(ZPoint(node->width() / 2, node->height() / 2));
     node->invalidateAll();
-    for (FuzzNode* child : node->children())
+    for (ZCtrlBase* child : node->children())
         if (depth < 200)
             walk(child, depth + 1);
 }
@@ -48,6 +67,7 @@ void walk(FuzzNode* node, int depth) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ZGUIClassFactory::registerClassGlobal("FuzzNode", []() -> ZGUIObject* { return new FuzzNode(); });
+    ZGUIClassFactory::registerClassGlobal("FuzzGraphic", []() -> ZGUIObject* { return new FuzzGraphic(); });
     // A resource folder with a document that includes itself and one that includes the other.
     char pattern[] = "/tmp/fuzz-layout-XXXXXX";
     const char* folder = mkdtemp(pattern);
@@ -74,6 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!root.loadFromMemory(document.data(), static_cast<int>(document.size())))
         return 0;
     walk(&root, 0);
+    root.controlAt(ZPoint(5, 5), true);
+    CPImage target(64, 48, 0xFF000000u);
+    ZDrawContext dc(&target);
+    root.paint(dc);
     const std::string written = writeTree(root);
     FuzzNode again;
     if (!written.empty() && !again.loadFromMemory(written.data(), static_cast<int>(written.size())))
