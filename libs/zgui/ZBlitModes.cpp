@@ -53,40 +53,28 @@ void ZBMAlphaBlend::blit(CPImage* target, const ZBlitRequest& r) {
     forEachPixel(target, r, &ZBMAlphaBlend::blend);
 }
 
-void ZBMAlphaCut::appendImageKey(ZImageKeyBuffer& key) const {
-    key.append("ZBMAlphaCut:");
+void ZBMThresholdMode::appendImageKey(ZImageKeyBuffer& key) const {
+    key.append(className());
+    key.appendChar(':');
     key.appendInt(_threshold);
+}
+
+void ZBMThresholdMode::readAttributes(XML::Element& element) {
+    setThreshold(ZLayoutAttributes::readInt(element, "Threshold", _default));
+}
+
+void ZBMThresholdMode::writeAttributes(XML::Writer& writer) {
+    writer.writeAttribute("Threshold", _threshold, _default);
 }
 
 void ZBMAlphaCut::blit(CPImage* target, const ZBlitRequest& r) {
-    const uint32_t threshold = static_cast<uint32_t>(_threshold < 0 ? 0 : _threshold);
+    const long long threshold = _threshold;
     forEachPixel(target, r, [threshold](uint32_t t, uint32_t s) { return (s >> 24) >= threshold ? 0u : t; });
-}
-
-void ZBMAlphaCut::readAttributes(XML::Element& element) {
-    setThreshold(ZLayoutAttributes::readInt(element, "Threshold", 255));
-}
-
-void ZBMAlphaCut::writeAttributes(XML::Writer& writer) {
-    writer.writeAttribute("Threshold", _threshold, 255);
-}
-
-void ZBMAlphaCopy::appendImageKey(ZImageKeyBuffer& key) const {
-    key.append("ZBMAlphaCopy:");
-    key.appendInt(_threshold);
 }
 
 void ZBMAlphaCopy::blit(CPImage* target, const ZBlitRequest& r) {
     const long long threshold = _threshold;
     forEachPixel(target, r, [threshold](uint32_t t, uint32_t s) { return (s >> 24) > threshold ? s : t; });
-}
-
-void ZBMAlphaCopy::readAttributes(XML::Element& element) {
-    setThreshold(ZLayoutAttributes::readInt(element, "Threshold", 0));
-}
-
-void ZBMAlphaCopy::writeAttributes(XML::Writer& writer) {
-    writer.writeAttribute("Threshold", _threshold, 0);
 }
 
 void ZBMWeightedAlphaBlend::updateFactors() {

@@ -22,38 +22,39 @@ public:
     static uint32_t blend(uint32_t t, uint32_t s);
 };
 
-// Clears the target (transparent black) where the source alpha reaches Threshold.
-class ZBMAlphaCut : public ZBlitMode {
+// A mode with one Threshold field: read and written as "Threshold", part of the key.
+class ZBMThresholdMode : public ZBlitMode {
 public:
-    ZGUI_CLASS(ZBMAlphaCut, ZBlitMode)
-    ZBlitMode* clone() const override { return new ZBMAlphaCut(*this); }
     void appendImageKey(ZImageKeyBuffer& key) const override;
-    void blit(CPImage* target, const ZBlitRequest& r) override;
     void setThreshold(int t) override { _threshold = t; }
     int threshold() const override { return _threshold; }
     void readAttributes(XML::Element& element) override;
     void writeAttributes(XML::Writer& writer) override;
     bool shouldWrite() override { return true; }
 
-private:
-    int _threshold = 255;
+protected:
+    explicit ZBMThresholdMode(int defaultThreshold) : _threshold(defaultThreshold), _default(defaultThreshold) {}
+
+    int _threshold;
+    int _default;
+};
+
+// Clears the target (transparent black) where the source alpha reaches Threshold.
+class ZBMAlphaCut : public ZBMThresholdMode {
+public:
+    ZBMAlphaCut() : ZBMThresholdMode(255) {}
+    ZGUI_CLASS(ZBMAlphaCut, ZBlitMode)
+    ZBlitMode* clone() const override { return new ZBMAlphaCut(*this); }
+    void blit(CPImage* target, const ZBlitRequest& r) override;
 };
 
 // Copies the source where its alpha exceeds Threshold.
-class ZBMAlphaCopy : public ZBlitMode {
+class ZBMAlphaCopy : public ZBMThresholdMode {
 public:
+    ZBMAlphaCopy() : ZBMThresholdMode(0) {}
     ZGUI_CLASS(ZBMAlphaCopy, ZBlitMode)
     ZBlitMode* clone() const override { return new ZBMAlphaCopy(*this); }
-    void appendImageKey(ZImageKeyBuffer& key) const override;
     void blit(CPImage* target, const ZBlitRequest& r) override;
-    void setThreshold(int t) override { _threshold = t; }
-    int threshold() const override { return _threshold; }
-    void readAttributes(XML::Element& element) override;
-    void writeAttributes(XML::Writer& writer) override;
-    bool shouldWrite() override { return true; }
-
-private:
-    int _threshold = 0;
 };
 
 // The alpha blend with the source and target alphas scaled first.

@@ -1,6 +1,7 @@
 // Reading a layout document into an object and writing an object tree as a document.
 
 #include "ZGUIObject.h"
+#include "ZGUIObjectReader.h"
 
 #include "CPDialogs.h"
 #include "CPFileBase.h"
@@ -32,14 +33,13 @@ struct LoadLevel {
 
 typedef std::unique_ptr<XML::InputSource> (*SourceMaker)(const void* context);
 
-// Pass 1: the image declarations of every "ZResources" element. False when the document fails.
-bool readResources(SourceMaker makeSource, const void* context, const std::string& documentPath) {
+// Parses the whole document with table; a failure is traced and answers false.
+bool parseTraced(SourceMaker makeSource, const void* context, const std::string& documentPath,
+                 const XML::Binding* table, void* base) {
     try {
         std::unique_ptr<XML::InputSource> source = makeSource(context);
         ZLayoutParser parser(source.get(), documentPath);
-        const XML::Binding table[2] = {XML::Binding("ZResources", &ZResources::readElement, nullptr),
-                                       XML::Binding()};
-        parser.parse(table, nullptr);
+        parser.parse(table, base);
         return true;
     } catch (const XML::FileException& e) {
         debugTrace("%s", e.what());
@@ -47,6 +47,19 @@ bool readResources(SourceMaker makeSource, const void* context, const std::strin
         debugTrace("%s", e.what());
     }
     return false;
+}
+
+// Pass 1: the image declarations of every "ZResources" element. False when the document fails.
+bool readResources(SourceMaker makeSource, const void* context, const std::string& documentPath) {
+    const XML::Binding table[2] = {XML::Binding("ZResources", &ZResources::readElement, nullptr), XML::Binding()};
+    return parseTraced(makeSource, context, documentPath, table, nullptr);
+}
+
+// Pass 2 of a reader: every top-level element created through the factory and offered to it.
+bool readObjects(ZGUIObjectReader* reader, SourceMaker makeSource, const void* context,
+                 const std::string& documentPath) {
+    const XML::Binding table[2] = {XML::Binding(&ZGUIObject::createChildElement, reader), XML::Binding()};
+    return parseTraced(makeSource, context, documentPath, table, reader);
 }
 
 // Pass 2: the root element named like the target, read into it.
@@ -146,4 +159,15 @@ void ZGUIObject::saveToFile(const std::string& path) {
     ZResources::write(writer);
     writer.finish();
     sink.flush();
+}
+
+ZGUIObject* ZGUIObjectReader::loadFile(const std::string& path) {
+    if (path.empty())
+        return nullptr;
+    if (!readResources(&fileSource, &path, path))
+        return nullptr;
+    readObjects(this, &fileSource, &path, path);
+    if (_root)
+        _root->finishLoad();
+    return _root;
 }

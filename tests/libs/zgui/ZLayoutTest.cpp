@@ -6,6 +6,7 @@
 #include "ZLayoutResources.h"
 #include "ZLayoutWriter.h"
 #include "ZResources.h"
+#include "ZGUIObjectReader.h"
 #include "ZToolTipInfo.h"
 
 #include <gtest/gtest.h>
@@ -318,6 +319,31 @@ TEST_F(ZLayoutTest, SaveToFileWritesADocument) {
     TestNode again;
     EXPECT_TRUE(again.loadFromFile(path));
     EXPECT_EQ(write(again), write(root));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ZLayoutTest, ReaderKeepsTheFirstTopLevelObject) {
+    folder.write("objects.xml", "<ZResources><Image UniqueName=\"TestReaderImage\" width=\"2\" height=\"2\"/>"
+                                "</ZResources>\n<TestNode Name=\"first\"><TestNode Name=\"kid\"/></TestNode>\n"
+                                "<TestNode Name=\"second\"/>\n<Unknown/>\n");
+    ZGUIObjectReader reader;
+    EXPECT_EQ(reader.loadFile(""), nullptr);
+    ZGUIObject* root = reader.loadFile(folder.file("objects.xml"));
+    ASSERT_NE(root, nullptr);
+    auto* node = dynamic_cast<TestNode*>(root);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->name(), "first");
+    EXPECT_EQ(node->finishLoads, 1);
+    EXPECT_EQ(node->childCount(), 1u);
+    EXPECT_NE(CPImageCache::find("TestReaderImage"), nullptr);
+    ZGUIObjectReader copy(reader);
+    EXPECT_EQ(copy.root(), root);
+    EXPECT_EQ(root->refCount(), 2);
+    ZGUIObjectReader missing;
+    EXPECT_EQ(missing.loadFile(folder.file("none.xml")), nullptr);
 }
 
 } // namespace
