@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -283,4 +284,65 @@ TEST_F(Resources, FolderSearchReportsLinks) {
     EXPECT_EQ(got, (std::vector<std::string>{"Link/@", "Real/", "file.txt", "filelink@"}));
     std::unique_ptr<CPFileInfo> copy(found.entries()[0]->clone());
     EXPECT_TRUE(copy->isLink());
+}
+
+namespace {
+// Runs the packer on two folders of the test folder; its exit status.
+int runPacker(const TestFolder& folder) {
+    std::string command = std::string("'") + ONDEVAR_RESOURCE_PACKER + "' '" + folder.file("out.cpp") + "' '" +
+                          folder.file("out.d") + "' '" + folder.file("layouts") + "' '" + folder.file("images") +
+                          "' packedTable 2>/dev/null";
+    return std::system(command.c_str());
+}
+
+// The bytes of the generated array kBlob<index>.
+std::string generatedBlob(const std::string& cpp, int index) {
+    std::string head = "kBlob" + std::to_string(index) + "[] = {";
+    std::size_t at = cpp.find(head);
+    if (at == std::string::npos)
+        return std::string();
+    std::size_t end = cpp.find("};", at);
+    std::string out;
+    const char* p = cpp.c_str() + at + head.size();
+    while (p < cpp.c_str() + end) {
+        char* next = nullptr;
+        long v = std::strtol(p, &next, 10);
+        if (next == p) {
+            ++p;
+            continue;
+        }
+        out += static_cast<char>(v);
+        p = next;
+    }
+    return out;
+}
+} // namespace
+
+TEST(ResourcePacker, WritesEveryFileAsANamedBlobAndListsItsInputs) {
+    TestFolder folder;
+    folder.write("layouts/Pages/Page Delay.xml", "<P/>");
+    folder.write("layouts/skip.txt", "x");
+    folder.write("images/Knobs/Big.ZIMG", "QKBM");
+    ASSERT_EQ(runPacker(folder), 0);
+    std::string cpp = folder.read("out.cpp");
+    EXPECT_NE(cpp.find("const CPModuleResources& packedTable()"), std::string::npos);
+    EXPECT_EQ(generatedBlob(cpp, 0), blob("Pages/Page Delay", "<P/>"));
+    EXPECT_EQ(generatedBlob(cpp, 1), blob("Knobs/Big", "QKBM"));
+    EXPECT_NE(cpp.find("{\"XML\", kBlob0"), std::string::npos);
+    EXPECT_NE(cpp.find("{\"ZIMG\", kBlob1"), std::string::npos);
+    EXPECT_EQ(cpp.find("skip"), std::string::npos);
+    std::string dep = folder.read("out.d");
+    EXPECT_NE(dep.find("Page\\ Delay.xml"), std::string::npos);
+    EXPECT_NE(dep.find("Knobs/Big.ZIMG"), std::string::npos);
+    EXPECT_NE(dep.find(folder.file("layouts/Pages")), std::string::npos);
+}
+
+TEST(ResourcePacker, RefusesTwoResourcesOfOneName) {
+    TestFolder folder;
+    folder.write("layouts/Page.xml", "<a/>");
+    folder.write("layouts/Page.XML", "<b/>");
+    std::filesystem::create_directories(folder.file("images"));
+    EXPECT_NE(runPacker(folder), 0);
+    TestFolder missing;
+    EXPECT_NE(runPacker(missing), 0);
 }
