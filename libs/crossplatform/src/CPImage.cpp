@@ -211,6 +211,12 @@ CPImageCache& CPImageCache::instance() {
     return cache;
 }
 
+namespace {
+// The cache is built when the module loads (not at its first use), so that it outlives the
+// process-wide objects built after it that hold images.
+[[maybe_unused]] const bool kImageCacheBuilt = CPImageCache::find("#Cursor") != nullptr;
+} // namespace
+
 CPImage* CPImageCache::find(const std::string& name) {
     if (name.empty())
         return nullptr;

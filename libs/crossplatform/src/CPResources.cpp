@@ -1,5 +1,6 @@
 #include "CPResources.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
