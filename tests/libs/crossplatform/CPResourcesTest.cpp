@@ -119,6 +119,15 @@ TEST_F(Resources, PackedTableHoldsTheLayoutsAndImagesByPathName) {
     EXPECT_EQ(resourceIndex("ZIMG").count("Placeholder"), 1u);
 }
 
+TEST_F(Resources, ModuleImagesAreTheGeneratedBlocks) {
+    CPAutoPtrArray<CPBitmapResource> images;
+    ASSERT_TRUE(loadImageResources(images));
+    ASSERT_EQ(names(images), std::vector<std::string>{"Placeholder"});
+    EXPECT_EQ(images[0]->bitmap->width(), 16);
+    EXPECT_EQ(images[0]->bitmap->pixel(0, 0), 0xFFC0C0C0u);
+    EXPECT_EQ(images[0]->bitmap->pixel(8, 8) >> 24, 0xFFu);
+}
+
 TEST_F(Resources, ModuleLayoutStartsAtTheDocument) {
     CPMemBinaryInputStream s;
     ASSERT_TRUE(openResource(s, "Placeholder.xml"));
