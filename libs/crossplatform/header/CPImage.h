@@ -55,6 +55,9 @@ public:
     void makeUniqueNameAndPath(std::string& name);
 
 private:
+    // Takes a new bitmap in place of the current one; false (nothing changed) for null.
+    bool replaceBitmap(CPBitmap* bitmap);
+
     std::string _name;
     std::string _path;
     CPBitmap* _bitmap;

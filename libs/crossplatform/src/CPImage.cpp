@@ -18,10 +18,7 @@ CPImage::CPImage(int width, int height, unsigned int argb) : _bitmap(new CPBitma
 }
 
 CPImage::CPImage(const std::string& path) : _path(path), _bitmap(new CPBitmap) {
-    if (CPBitmap* loaded = loadBitmapFile(path)) {
-        delete _bitmap;
-        _bitmap = loaded;
-    }
+    replaceBitmap(loadBitmapFile(path));
 }
 
 CPImage::CPImage(const CPImage& other) : _name(other._name), _path(other._path), _bitmap(other._bitmap->clone()) {}
@@ -29,9 +26,7 @@ CPImage::CPImage(const CPImage& other) : _name(other._name), _path(other._path),
 CPImage& CPImage::operator=(const CPImage& other) {
     if (&other == this)
         return *this;
-    CPBitmap* copy = other._bitmap->clone();
-    delete _bitmap;
-    _bitmap = copy;
+    replaceBitmap(other._bitmap->clone());
     _name = other._name;
     _path = other._path;
     return *this;
@@ -41,30 +36,26 @@ CPImage::~CPImage() {
     delete _bitmap;
 }
 
+bool CPImage::replaceBitmap(CPBitmap* bitmap) {
+    if (!bitmap)
+        return false;
+    delete _bitmap;
+    _bitmap = bitmap;
+    return true;
+}
+
 void CPImage::setBitmap(const CPBitmap& bitmap) {
     // Cloned before the old bitmap goes: the given one may be this image's own.
-    CPBitmap* copy = bitmap.clone();
-    delete _bitmap;
-    _bitmap = copy;
+    replaceBitmap(bitmap.clone());
 }
 
 bool CPImage::load(CPBinaryInputStream& stream) {
-    CPBitmap* loaded = readBitmapBlock(stream);
-    if (!loaded)
-        return false;
-    delete _bitmap;
-    _bitmap = loaded;
-    return true;
+    return replaceBitmap(readBitmapBlock(stream));
 }
 
 bool CPImage::loadFile(const std::string& path) {
     _path = path;
-    CPBitmap* loaded = loadBitmapFile(path);
-    if (!loaded)
-        return false;
-    delete _bitmap;
-    _bitmap = loaded;
-    return true;
+    return replaceBitmap(loadBitmapFile(path));
 }
 
 void CPImage::fillRect(const CPRect& rect, unsigned int argb) {
@@ -219,6 +210,12 @@ CPImageCache& CPImageCache::instance() {
     static CPImageCache cache;
     return cache;
 }
+
+namespace {
+// The cache is built when the module loads (not at its first use), so that it outlives the
+// process-wide objects built after it that hold images.
+[[maybe_unused]] const bool kImageCacheBuilt = CPImageCache::find("#Cursor") != nullptr;
+} // namespace
 
 CPImage* CPImageCache::find(const std::string& name) {
     if (name.empty())

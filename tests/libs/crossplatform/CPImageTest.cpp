@@ -104,6 +104,14 @@ TEST(ImageBlur, RadiusZeroAndNegative) {
     EXPECT_EQ(out.pixel(2, 3), 0u);
 }
 
+TEST(ImageBlur, EmptySourceGivesAnEmptyImage) {
+    CPImage empty;
+    CPImage out(3, 3, 1);
+    out.blurFrom(empty, 4, 15);
+    EXPECT_EQ(out.width(), 0);
+    EXPECT_EQ(out.height(), 0);
+}
+
 TEST(ImageBlur, MatchesTheOracleOnRandomSizes) {
     std::mt19937 rng(20261219);
     const int masks[] = {15, 8, 1, 6, 9, 14, 0};
