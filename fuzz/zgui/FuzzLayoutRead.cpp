@@ -7,7 +7,7 @@
 #include "ZCtrlBase.h"
 #include "ZDrawContext.h"
 #include "ZGUIClassFactory.h"
-#include "ZLayoutResources.h"
+#include "CPResources.h"
 #include "ZLayoutWriter.h"
 #include "ZTGUIBase.h"
 
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::ofstream(base + "Other.xml")
             << "<FuzzNode Visible=\"False\"><Size width=\"9\" height=\"9\"/><FuzzNode ResourceName=\"Self.xml\"/>"
                "</FuzzNode>";
-        ZLayoutResources::setFolder(base);
+        setResourceFolder(base);
     }
     return 0;
 }

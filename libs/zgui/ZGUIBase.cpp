@@ -6,7 +6,7 @@
 #include "XMLWriter.h"
 #include "ZLayoutAttributes.h"
 #include "ZLayoutIncludeGuard.h"
-#include "ZLayoutResources.h"
+#include "CPResources.h"
 
 ZGUIBase::ZGUIBase(const char* name) : _name(name ? name : "") {
     _actionTimer.signal().connect(this, &ZGUIBase::onActionTimer);
@@ -136,7 +136,7 @@ void ZGUIBase::loadResource() {
     if (!guard.entered())
         return;
     CPMemBinaryInputStream stream;
-    if (!ZLayoutResources::open(stream, resolved))
+    if (!openResource(stream, resolved))
         return;
     const std::string given = _resourceName;
     loadFromStream(stream);

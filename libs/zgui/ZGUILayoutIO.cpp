@@ -13,7 +13,7 @@
 #include "XMLOutputSink.h"
 #include "XMLParser.h"
 #include "ZLayoutParser.h"
-#include "ZLayoutResources.h"
+#include "CPResources.h"
 #include "ZLayoutWriter.h"
 #include "ZResources.h"
 
@@ -129,7 +129,7 @@ bool ZGUIObject::loadFromStream(CPStream& stream) {
         return false;
     if (auto* memory = dynamic_cast<CPMemFile*>(file); memory && memory->data())
         return loadFromMemory(reinterpret_cast<const char*>(memory->data()), size, std::string());
-    if (size > ZLayoutResources::kMaxDocumentBytes)
+    if (size > kMaxResourceFileBytes)
         return false;
     std::vector<char> bytes(static_cast<std::size_t>(size));
     const int position = file->tell();

@@ -8,7 +8,7 @@
 #include "XMLElement.h"
 #include "ZLayoutAttributes.h"
 #include "ZLayoutParser.h"
-#include "ZLayoutResources.h"
+#include "CPResources.h"
 #include "ZLayoutWriter.h"
 
 namespace {
@@ -34,7 +34,7 @@ std::string resolveImagePath(const std::string& path, const std::string& documen
     if (CPStdioFile(path).exists())
         return path;
     if (documentPath.empty())
-        return ZLayoutResources::folder() + path;
+        return resourceFolder() + path;
     CPFileInfo info(documentPath);
     info.setName(path);
     return info.path();

@@ -3,7 +3,7 @@
 #include "CPImage.h"
 #include "XMLOutputSink.h"
 #include "ZGUITestNodes.h"
-#include "ZLayoutResources.h"
+#include "CPResources.h"
 #include "ZLayoutWriter.h"
 #include "ZResources.h"
 #include "ZGUIObjectReader.h"
@@ -29,10 +29,10 @@ protected:
     void SetUp() override {
         registerTestNodes();
         setenv("ONDEVAR_TRACE", "1", 1);
-        ZLayoutResources::setFolder(folder.path());
+        setResourceFolder(folder.path());
     }
     void TearDown() override {
-        ZLayoutResources::setFolder("");
+        setResourceFolder("");
         unsetenv("ONDEVAR_TRACE");
     }
     bool load(ZGUIObject& target, const std::string& document) {
