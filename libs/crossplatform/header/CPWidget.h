@@ -182,6 +182,8 @@ public:
 private:
     void createPending();
     void forgetWindow();
+    // Where the window goes for the stored position (owners' origins added for a popup).
+    void windowPosition(class CPOSWindowBackend& backend, int& x, int& y) const;
 
     int _refCount = 1;
     int _x = 0;

@@ -1,7 +1,5 @@
 #include "CPEventPump.h"
 
-#include <vector>
-
 #include "CPCursor.h"
 #include "CPTimer.h"
 #include "os/CPOSBackend.h"
@@ -15,12 +13,23 @@ bool usable(CPOSBackend* backend) {
     return backend != nullptr && backend->events->onPumpThread();
 }
 
-std::vector<CPOSEvent> drain(CPOSBackend* backend) {
-    std::vector<CPOSEvent> batch;
+// Dispatches the queued events as they are taken: a handler's effect (capture, focus) applies
+// to the events after it. filter chooses the events that are dispatched.
+void dispatchQueued(CPOSBackend* backend, bool (*filter)(const CPOSEvent&)) {
     CPOSEvent e;
-    while (batch.size() < kMaxEventsPerPump && backend->events->nextEvent(e))
-        batch.push_back(e);
-    return batch;
+    for (std::size_t n = 0; n < kMaxEventsPerPump && cposActiveBackend() == backend && backend->events->nextEvent(e);
+         ++n)
+        if (filter(e))
+            cposDispatch(e);
+}
+
+bool everything(const CPOSEvent&) {
+    return true;
+}
+
+// A modal wait serves paints and destroyed windows; input is dropped.
+bool noInput(const CPOSEvent& e) {
+    return e.type == CPOSEvent::kExpose || e.type == CPOSEvent::kDestroyed;
 }
 
 void cursorRestore();
@@ -36,15 +45,7 @@ void cpIdlePump() {
         return;
     cposPumpRunning = true;
     cursorRestore();
-    std::vector<CPOSEvent> batch = drain(backend);
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-        const CPOSEvent& e = batch[i];
-        // Motion is coalesced as a message queue does: only the latest position counts.
-        if (e.type == CPOSEvent::kMotion && i + 1 < batch.size() && batch[i + 1].type == CPOSEvent::kMotion &&
-            batch[i + 1].window == e.window && batch[i + 1].state == e.state)
-            continue;
-        cposDispatch(e);
-    }
+    dispatchQueued(backend, everything);
     cposPaintPending();
     CPOSTimer::fireDueTimers();
     cposPumpRunning = false;
@@ -62,9 +63,7 @@ void cposModalPump() {
         return;
     const bool nested = cposPumpRunning;
     cposPumpRunning = true;
-    for (const CPOSEvent& e : drain(backend))
-        if (e.type == CPOSEvent::kExpose || e.type == CPOSEvent::kDestroyed)
-            cposDispatch(e);
+    dispatchQueued(backend, noInput);
     cposPaintPending();
     cposPumpRunning = nested;
     if (!nested && cposCloseDeferred) {

@@ -164,8 +164,26 @@ void CPWidget::forgetWindow() {
 
 void CPWidget::show() {
     createPending();
-    if (CPOSWindowBackend* w = _window ? windows() : nullptr)
-        w->showWindow(_window, _x, _y, _width, _height);
+    CPOSWindowBackend* w = _window ? windows() : nullptr;
+    if (!w)
+        return;
+    int x = 0;
+    int y = 0;
+    windowPosition(*w, x, y);
+    w->showWindow(_window, x, y, _width, _height);
+}
+
+void CPWidget::windowPosition(CPOSWindowBackend& w, int& x, int& y) const {
+    x = _x;
+    y = _y;
+    // A popup's position is relative to its owners.
+    for (CPWidget* owner = _owner; owner != nullptr; owner = owner->_owner) {
+        CPOSRect r;
+        if (owner->window() != 0 && w.screenRect(owner->window(), r)) {
+            x += r.left;
+            y += r.top;
+        }
+    }
 }
 
 void CPWidget::hide() {
@@ -179,16 +197,9 @@ void CPWidget::setPosition(const int xy[2]) {
     CPOSWindowBackend* w = _window ? windows() : nullptr;
     if (!w)
         return;
-    int x = _x;
-    int y = _y;
-    // A popup's position is relative to its owners.
-    for (CPWidget* owner = _owner; owner != nullptr; owner = owner->_owner) {
-        CPOSRect r;
-        if (owner->window() != 0 && w->screenRect(owner->window(), r)) {
-            x += r.left;
-            y += r.top;
-        }
-    }
+    int x = 0;
+    int y = 0;
+    windowPosition(*w, x, y);
     w->moveWindow(_window, x, y);
 }
 

@@ -69,11 +69,12 @@ bool viewable(CPWindowHandle handle) {
     return false;
 }
 
-void push(CPOSEvent::Type type, CPWindowHandle window) {
+// Focus changes reach the widgets at once, as SetFocus sends its messages before it returns.
+void sendFocus(CPOSEvent::Type type, CPWindowHandle window) {
     CPOSEvent e;
     e.type = type;
     e.window = window;
-    screen().queue.push_back(e);
+    cposDispatch(e);
 }
 
 void exposeAll(CPWindowHandle handle) {
@@ -163,10 +164,11 @@ public:
     void setFocus(CPWindowHandle window) override {
         if (!find(window) || !viewable(window) || screen().focus == window)
             return;
-        if (screen().focus != 0)
-            push(CPOSEvent::kFocusOut, screen().focus);
+        const CPWindowHandle previous = screen().focus;
         screen().focus = window;
-        push(CPOSEvent::kFocusIn, window);
+        if (previous != 0)
+            sendFocus(CPOSEvent::kFocusOut, previous);
+        sendFocus(CPOSEvent::kFocusIn, window);
     }
     bool hasFocus(CPWindowHandle window) override { return window != 0 && screen().focus == window; }
     void setCapture(CPWindowHandle window) override { screen().capture = window; }
@@ -185,6 +187,20 @@ private:
     }
 };
 
+// While a press holds the capture, motion and releases go to the capturing window.
+void captureRoute(CPOSEvent& e) {
+    const CPWindowHandle capture = screen().capture;
+    if (capture == 0 || capture == e.window || !find(capture) ||
+        (e.type != CPOSEvent::kMotion && e.type != CPOSEvent::kButtonRelease))
+        return;
+    int ox = 0;
+    int oy = 0;
+    origin(capture, ox, oy);
+    e.window = capture;
+    e.x = e.rootX - ox;
+    e.y = e.rootY - oy;
+}
+
 class HeadlessEvents : public CPOSEventSource {
 public:
     bool onPumpThread() const override { return true; }
@@ -193,6 +209,7 @@ public:
             return false;
         event = screen().queue.front();
         screen().queue.pop_front();
+        captureRoute(event);
         return true;
     }
     void flush() override {}
@@ -237,13 +254,6 @@ void cposHeadlessInject(const CPOSEvent& event) {
         origin(e.window, ox, oy);
         e.rootX = ox + e.x;
         e.rootY = oy + e.y;
-        CPWindowHandle capture = screen().capture;
-        if (capture != 0 && capture != e.window && e.type != CPOSEvent::kButtonPress && find(capture)) {
-            origin(capture, ox, oy);
-            e.window = capture;
-            e.x = e.rootX - ox;
-            e.y = e.rootY - oy;
-        }
     }
     screen().queue.push_back(e);
 }
