@@ -84,7 +84,9 @@ bool sharedImage(CPX11Connection& c, int width, int height) {
     if (shared.image && shared.width >= width && shared.height >= height)
         return true;
     releaseShared(c.display);
-    XShmSegmentInfo info{};
+    // The image keeps a pointer to its segment record: the record must outlive it.
+    XShmSegmentInfo& info = shared.info;
+    info = XShmSegmentInfo{};
     XImage* image = XShmCreateImage(c.display, c.visual, static_cast<unsigned>(c.depth), ZPixmap, nullptr, &info,
                                     static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (!image)
@@ -116,7 +118,6 @@ bool sharedImage(CPX11Connection& c, int width, int height) {
         shmdt(info.shmaddr);
         return shared.usable = false;
     }
-    shared.info = info;
     shared.image = image;
     shared.width = width;
     shared.height = height;
