@@ -1,8 +1,10 @@
 // The widget layer on the headless backend: the dispatcher fed with injected events.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
+#include "CPBitmap.h"
 #include "CPClipboard.h"
 #include "CPCursor.h"
 #include "CPEventPump.h"
@@ -405,4 +407,29 @@ TEST_F(Headless, ClipboardWithAndWithoutAWindowSystem) {
     EXPECT_EQ(clipboardGetText(), "copied");
     clipboardSetText(std::string(kClipboardMaxBytes + 1, 'x'));
     EXPECT_EQ(clipboardGetText(), "copied") << "a text above the cap is not taken";
+}
+
+TEST_F(Headless, ABitmapIsBlittedWhole) {
+    struct BitmapWidget : CPWidget {
+        using CPWidget::CPWidget;
+        CPBitmap bitmap;
+        void onPaint(CPPaintContext& context) override { context.blit(bitmap); }
+    };
+    BitmapWidget w(nullptr, false);
+    w.bitmap.resize(6, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 6; ++x)
+            w.bitmap.setPixel(x, y, 0xFF000000u | static_cast<unsigned>(x << 16 | y << 8 | (x + y)));
+    place(w, 0, 0, 6, 3);
+    cpIdlePump();
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(cposHeadlessPixels(w.window(), pixels, width, height));
+    EXPECT_EQ(pixels, std::vector<std::uint32_t>(w.bitmap.pixels(), w.bitmap.pixels() + 18));
+    w.bitmap.clear();
+    w.invalidateRect(std::array<int, 4>{0, 0, 6, 3}.data());
+    cpIdlePump(); // an empty bitmap blits nothing
+    ASSERT_TRUE(cposHeadlessPixels(w.window(), pixels, width, height));
+    EXPECT_EQ(pixels[7], 0xFF010102u);
 }
