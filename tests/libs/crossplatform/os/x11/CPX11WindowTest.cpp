@@ -469,3 +469,77 @@ TEST_F(X11Window, ADialogHelperIsPlacedOverTheEditorAndBlocksItsInput) {
     ::setenv("PATH", path.c_str(), 1);
     std::filesystem::remove_all(dir);
 }
+
+TEST_F(X11Window, OnlyTheOpeningThreadPumps) {
+    openEditor(makeParent());
+    ASSERT_EQ(xdotool({"mousemove", "30", "40", "click", "1"}), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int polled = -1;
+    std::thread other([&] {
+        cpIdlePump();
+        getMouseAndModifierState(polled);
+    });
+    other.join();
+    EXPECT_TRUE(editor->only({"LDown"}).empty()) << "another thread dispatched nothing";
+    EXPECT_EQ(polled, 0) << "the state of the last dispatched event";
+    EXPECT_EQ(await({"LDown", "LUp"}, 2), (std::vector<std::string>{"LDown 1 20 20", "LUp 0 20 20"}));
+}
+
+TEST_F(X11Window, AtCloseTheTextGoesToAClipboardManager) {
+    openEditor(makeParent());
+    clipboardSetText("kept after close");
+    // A clipboard manager on its own connection: asked to SAVE_TARGETS, it fetches the text.
+    std::string saved;
+    std::thread manager([&] {
+        Display* d = XOpenDisplay(nullptr);
+        ASSERT_NE(d, nullptr);
+        Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+        const Atom managerAtom = XInternAtom(d, "CLIPBOARD_MANAGER", False);
+        const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+        const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+        const Atom property = XInternAtom(d, "MANAGER_COPY", False);
+        XSetSelectionOwner(d, managerAtom, w, CurrentTime);
+        XSync(d, False);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        XSelectionRequestEvent request{};
+        bool asked = false;
+        while (std::chrono::steady_clock::now() < end && saved.empty()) {
+            while (XPending(d)) {
+                XEvent e;
+                XNextEvent(d, &e);
+                if (e.type == SelectionRequest && !asked) {
+                    request = e.xselectionrequest;
+                    asked = true;
+                    XConvertSelection(d, clipboard, utf8, property, w, CurrentTime);
+                } else if (e.type == SelectionNotify && e.xselection.property == property) {
+                    Atom type;
+                    int format;
+                    unsigned long count, after;
+                    unsigned char* data = nullptr;
+                    XGetWindowProperty(d, w, property, 0, 1024, True, AnyPropertyType, &type, &format, &count, &after,
+                                       &data);
+                    saved.assign(reinterpret_cast<char*>(data), count);
+                    XFree(data);
+                    XSelectionEvent done{};
+                    done.type = SelectionNotify;
+                    done.requestor = request.requestor;
+                    done.selection = request.selection;
+                    done.target = request.target;
+                    done.property = request.property;
+                    XSendEvent(d, request.requestor, False, 0, reinterpret_cast<XEvent*>(&done));
+                    XSync(d, False);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        XCloseDisplay(d);
+    });
+    // Wait until the manager owns its selection, then close our last window.
+    const Atom managerAtom = XInternAtom(foreign, "CLIPBOARD_MANAGER", False);
+    ASSERT_TRUE(pumpUntil([&] { return XGetSelectionOwner(foreign, managerAtom) != None; }));
+    editor.reset();
+    manager.join();
+    EXPECT_EQ(saved, "kept after close");
+    EXPECT_EQ(XGetSelectionOwner(foreign, XInternAtom(foreign, "CLIPBOARD", False)), static_cast<Window>(None))
+        << "ownership released";
+}
