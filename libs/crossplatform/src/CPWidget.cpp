@@ -40,6 +40,16 @@ CPOSRect rectOf(const int rect[4]) {
     r.bottom = rect[3];
     return r;
 }
+
+// One paint; the widget lives until its handler returns.
+void paintNow(CPWidget* widget) {
+    widget->addRef();
+    {
+        CPPaintContext context(widget);
+        widget->onPaint(context);
+    }
+    widget->release();
+}
 } // namespace
 
 struct CPWidgetAccess {
@@ -214,15 +224,8 @@ void CPWidget::redrawRect(const int rect[4]) {
     if (_window == 0 || !windows())
         return;
     cposAddDirty(this, rectOf(rect));
-    auto it = dirtyMap().find(_window);
-    if (it == dirtyMap().end())
-        return;
-    addRef();
-    {
-        CPPaintContext context(this);
-        onPaint(context);
-    }
-    release();
+    if (dirtyMap().count(_window))
+        paintNow(this);
 }
 
 void CPWidget::invalidateRect(const int rect[4]) {
@@ -354,12 +357,7 @@ void cposPaintPending() {
             dirtyMap().erase(handle);
             continue;
         }
-        widget->addRef();
-        {
-            CPPaintContext context(widget);
-            widget->onPaint(context);
-        }
-        widget->release();
+        paintNow(widget);
     }
 }
 

@@ -97,6 +97,14 @@ int characterOf(const CPOSEvent& e, int modifiers) {
     return translateCharacter(static_cast<int>(e.character));
 }
 
+CPMouseEvent mouseRecord(const CPOSEvent& e, int state) {
+    CPMouseEvent m;
+    m.buttons = state;
+    m.x = e.x;
+    m.y = e.y;
+    return m;
+}
+
 CPOSWindowBackend* windows() {
     CPOSBackend* backend = cposActiveBackend();
     return backend ? backend->window : nullptr;
@@ -117,10 +125,7 @@ void press(CPWidget* widget, const CPOSEvent& e, int state) {
     const bool isDouble = pressIsDouble(e);
     if (e.button != kOSButtonLeft && e.button != kOSButtonRight)
         return;
-    CPMouseEvent m;
-    m.buttons = state;
-    m.x = e.x;
-    m.y = e.y;
+    const CPMouseEvent m = mouseRecord(e, state);
     widget->focusWindowIfNeeded();
     if (isDouble) {
         if (e.button == kOSButtonLeft)
@@ -140,10 +145,7 @@ void press(CPWidget* widget, const CPOSEvent& e, int state) {
 void releaseButton(CPWidget* widget, const CPOSEvent& e, int state) {
     if (e.button != kOSButtonLeft && e.button != kOSButtonRight)
         return;
-    CPMouseEvent m;
-    m.buttons = state;
-    m.x = e.x;
-    m.y = e.y;
+    const CPMouseEvent m = mouseRecord(e, state);
     if (e.button == kOSButtonLeft)
         widget->onLButtonUp(m);
     else
@@ -246,14 +248,9 @@ void cposDispatch(const CPOSEvent& e) {
     case CPOSEvent::kButtonRelease:
         releaseButton(widget, e, state);
         break;
-    case CPOSEvent::kMotion: {
-        CPMouseEvent m;
-        m.buttons = state;
-        m.x = e.x;
-        m.y = e.y;
-        widget->onMouseMove(m);
+    case CPOSEvent::kMotion:
+        widget->onMouseMove(mouseRecord(e, state));
         break;
-    }
     case CPOSEvent::kKeyPress:
     case CPOSEvent::kKeyRelease:
         key(widget, e, state & kModifierBits, e.type == CPOSEvent::kKeyPress);

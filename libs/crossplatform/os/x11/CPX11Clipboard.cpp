@@ -83,6 +83,14 @@ void answer(CPX11Connection& c, const XSelectionRequestEvent& r) {
     XSendEvent(c.display, r.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
 }
 
+// Sleeps until the server sends something (at most 20 ms) and reads it into the queue.
+void awaitServer(CPX11Connection& c, long long milliseconds) {
+    XFlush(c.display);
+    struct pollfd pfd = {ConnectionNumber(c.display), POLLIN, 0};
+    poll(&pfd, 1, static_cast<int>(milliseconds < 20 ? milliseconds : 20));
+    XEventsQueued(c.display, QueuedAfterReading);
+}
+
 // Waits for the answer to our conversion request; only that event is taken from the queue.
 bool waitForNotify(CPX11Connection& c, int timeoutMs, XEvent& out) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -93,10 +101,7 @@ bool waitForNotify(CPX11Connection& c, int timeoutMs, XEvent& out) {
             std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
         if (left <= 0)
             return false;
-        XFlush(c.display);
-        struct pollfd pfd = {ConnectionNumber(c.display), POLLIN, 0};
-        poll(&pfd, 1, static_cast<int>(left < 20 ? left : 20));
-        XEventsQueued(c.display, QueuedAfterReading);
+        awaitServer(c, left);
     }
 }
 
@@ -217,10 +222,7 @@ void cposX11ClipboardClose() {
                     answer(*c, e.xselectionrequest);
                     continue;
                 }
-                XFlush(c->display);
-                struct pollfd pfd = {ConnectionNumber(c->display), POLLIN, 0};
-                poll(&pfd, 1, 20);
-                XEventsQueued(c->display, QueuedAfterReading);
+                awaitServer(*c, 20);
             }
         }
         XSetSelectionOwner(c->display, clipboard, None, c->lastTime);
