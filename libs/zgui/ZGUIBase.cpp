@@ -6,6 +6,7 @@
 #include "XMLWriter.h"
 #include "ZLayoutAttributes.h"
 #include "ZLayoutIncludeGuard.h"
+#include "ZWindow.h"
 #include "CPResources.h"
 
 ZGUIBase::ZGUIBase(const char* name) : _name(name ? name : "") {
@@ -209,9 +210,11 @@ void ZGUIBase::writeChildren(XML::Writer& writer) {
     _alignment.writeObject(writer);
 }
 
-// Until the window class exists there is no edit mode and nothing to repaint.
-bool ZGUIBase::windowInEditMode(const ZWindow*) {
-    return false;
+bool ZGUIBase::windowInEditMode(const ZWindow* window) {
+    return window && window->editMode();
 }
 
-void ZGUIBase::updateWindow(ZWindow*) {}
+void ZGUIBase::updateWindow(ZWindow* window) {
+    if (window)
+        window->update();
+}

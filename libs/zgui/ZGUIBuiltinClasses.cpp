@@ -10,6 +10,10 @@
 #include "ZFSGradient.h"
 #include "ZToolTipInfo.h"
 
+// The window and its tool tip.
+#include "ZCtrlToolTip.h"
+#include "ZWindow.h"
+
 namespace {
 
 template <class C> ZGUIObject* createObject() {
@@ -35,14 +39,14 @@ const ZGUIBuiltinClass kBuiltinClasses[] = {
     {"ZCtrlList", nullptr},
     {"ZCtrlFileList", nullptr},
     {"ZCtrlButtonGroup", nullptr},
-    {"ZWindow", nullptr},
+    {"ZWindow", &createObject<ZWindow>},
     {"ZCtrlADSR", nullptr},
     {"ZCtrlVerticalScrollbar", nullptr},
     {"ZCtrlHorizontalScrollbar", nullptr},
     {"ZCtrlPageGroup", nullptr},
     {"ZCtrlPage", nullptr},
     {"ZCtrlEQ", nullptr},
-    {"ZCtrlToolTip", nullptr},
+    {"ZCtrlToolTip", &createObject<ZCtrlToolTip>},
     {"ZToolTipInfo", &createObject<ZToolTipInfo>},
     {"ZGraphicGroup", nullptr},
     {"ZGraphicImage", nullptr},
