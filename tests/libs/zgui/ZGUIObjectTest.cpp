@@ -44,6 +44,9 @@ const std::vector<KindRow>& kindTable() {
         {"ZBMHardLight", {"ZBlitMode", "ZGUIObject"}},
         {"ZBMMultiply", {"ZBMAlphaBlend", "ZBlitMode", "ZGUIObject"}},
         {"ZBMWeightedAlphaBlend", {"ZBlitMode", "ZGUIObject"}},
+        // The window and its tool tip.
+        {"ZWindow", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZCtrlToolTip", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
     };
     return rows;
 }
