@@ -347,3 +347,105 @@ TEST_F(ZLayoutTest, ReaderKeepsTheFirstTopLevelObject) {
 }
 
 } // namespace
+
+#include "ZBlitMode.h"
+#include "ZFillStyle.h"
+#include "ZGUITestControls.h"
+
+namespace {
+
+// A graphic sized by its rendered image.
+class SizedGraphic : public TestImageGraphic {
+public:
+    using TestImageGraphic::TestImageGraphic;
+    bool sizeFromImage() override { return true; }
+};
+
+TEST_F(ZLayoutTest, GraphicImagesResolveThroughTheIncludingDocuments) {
+    registerTestControls();
+    CPBitmap bitmap;
+    bitmap.resize(3, 2);
+    bitmap.fill(0xFF445566u);
+    folder.write("Skins/.keep", "");
+    ASSERT_TRUE(bitmap.saveFile(folder.file("Skins/knob.ZIMG")));
+    folder.write("Skins/Knob.xml", "<ZResources><Image UniqueName=\"Skins/Knob\" Path=\"Skins/knob.ZIMG\"/></ZResources>"
+                                   "<TestControl><TestImageGraphic Name=\"face\" Image=\"Knob\"/>"
+                                   "<TestImageGraphic Name=\"solid\" Image=\"#SolidRect\"/></TestControl>");
+    TestControl root;
+    ASSERT_TRUE(load(root, "<TestControl><TestControl ResourceName=\"Skins/Knob.xml\" Name=\"k\"/></TestControl>"));
+    ASSERT_EQ(root.childCount(), 1u);
+    ZCtrlBase* knob = root.child(0);
+    ZGraphicBase* face = knob->graphics().childByName("face");
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->image(), "Skins/Knob") << "the include's folder is put in front";
+    ASSERT_NE(face->getImage(), nullptr);
+    EXPECT_EQ(face->getImage()->pixel(2, 1), 0xFF445566u);
+    EXPECT_EQ(knob->graphics().childByName("solid")->image(), "#SolidRect");
+
+    // Saving lists the file images used and writes them beside the document.
+    TestFolder out;
+    root.saveToFile(out.file("saved.xml"));
+    const std::string saved = out.read("saved.xml");
+    EXPECT_NE(saved.find("<Image Path=\"knob.ZIMG\" UniqueName=\"Skins/Knob\"/>"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("UniqueName=\"#SolidRect\""), std::string::npos) << "images without a file are left out";
+    CPImage reread;
+    ASSERT_TRUE(reread.loadFile(out.file("knob.ZIMG")));
+    EXPECT_EQ(reread.pixel(0, 0), 0xFF445566u);
+}
+
+TEST_F(ZLayoutTest, GraphicsSizedByTheirImageRealignTheirParent) {
+    CPImage image(7, 5, 0xFFFFFFFFu);
+    image.acquireCached("TestSizedSource");
+    TestImageGraphic parent;
+    parent.setSize(ZSize(100, 100));
+    auto* sized = new SizedGraphic(&parent, "sized");
+    sized->alignment().setMode(ZAlignment::kAlignRight);
+    sized->setImage("TestSizedSource");
+    EXPECT_EQ(sized->size(), ZSize(7, 5));
+    EXPECT_EQ(sized->x(), 93) << "the parent realigned its subtree";
+    sized->alignment().setMode(ZAlignment::kAlignHJustify);
+    sized->setSize(ZSize(50, 5));
+    sized->getImage();
+    EXPECT_EQ(sized->width(), 50) << "a justified axis keeps its size";
+    parent.releaseChildren();
+    CPImageCache::release(CPImageCache::find("TestSizedSource"));
+}
+
+TEST_F(ZLayoutTest, ResetGeometryRestoresDefaults) {
+    registerTestControls();
+    TestControl root;
+    ASSERT_TRUE(load(root, "<TestControl><TestImageGraphic Image=\"#SolidRect\" Visible=\"False\" "
+                           "Selectable=\"False\" ClipNext=\"True\"><Size width=\"3\" height=\"4\"/>"
+                           "<ZFSColor R=\"1\"/><ZBMCopy/></TestImageGraphic></TestControl>"));
+    ZGraphicBase* g = root.graphics().child(0);
+    ASSERT_NE(g->renderedImage(), nullptr);
+    g->resetGeometry();
+    EXPECT_EQ(g->size(), ZSize());
+    EXPECT_TRUE(g->isVisible());
+    EXPECT_TRUE(g->isSelectable());
+    EXPECT_TRUE(g->clipNext());
+    EXPECT_STREQ(g->fillStyle()->className(), "ZFillStyle");
+    EXPECT_STREQ(g->blitMode()->className(), "ZBMAlphaBlend");
+    EXPECT_EQ(g->renderedImage(), nullptr);
+}
+
+TEST_F(ZLayoutTest, HitGraphicsAreReleasedOnce) {
+    registerTestControls();
+    TestControl root;
+    root.setSize(ZSize(10, 10));
+    auto* g = new TestImageGraphic(&root.graphics(), "g");
+    g->setSize(ZSize(4, 4));
+    root.finishLoad();
+    EXPECT_EQ(root.controlAt(ZPoint(1, 1), true), &root);
+    EXPECT_EQ(root.hitGraphic(), g);
+    EXPECT_EQ(g->refCount(), 2);
+    EXPECT_EQ(root.controlAt(ZPoint(8, 8), true), &root);
+    EXPECT_EQ(root.hitGraphic(), &root.graphics());
+    EXPECT_EQ(g->refCount(), 1);
+    EXPECT_EQ(root.controlAt(ZPoint(1, 1), true), &root);
+    root.clear();
+    EXPECT_EQ(root.hitGraphic(), nullptr);
+    EXPECT_EQ(root.graphics().childCount(), 0u);
+}
+
+} // namespace
