@@ -41,6 +41,9 @@ ZCtrlBase& ZCtrlBase::operator=(const ZCtrlBase& other) {
         _graphics.appendChild(child);
     }
     _toolTip = other._toolTip;
+    _focusLostSignal.assignConnections(other._focusLostSignal);
+    _focusGainedSignal.assignConnections(other._focusGainedSignal);
+    _focusChangedSignal.assignConnections(other._focusChangedSignal);
     if (other._hitGraphic)
         other._hitGraphic->addRef();
     ZGUIObject::release(_hitGraphic);

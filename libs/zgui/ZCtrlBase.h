@@ -17,7 +17,7 @@ public:
     explicit ZCtrlBase(ZCtrlBase* parent = nullptr, const char* name = nullptr);
     // Child controls and graphics cloned; a default tool tip, no connections, no hit graphic.
     ZCtrlBase(const ZCtrlBase& other);
-    // Tree, graphics and tool tip; the source's hit graphic is shared. Signal connections stay.
+    // Tree, graphics, tool tip and the signals' connections; the source's hit graphic is shared.
     ZCtrlBase& operator=(const ZCtrlBase& other);
     ~ZCtrlBase() override;
     ZGUI_CLASS(ZCtrlBase, ZGUIBase)

@@ -27,6 +27,9 @@ public:
     void connect(void* context, CPSignalCallback callback);
     void disconnect(void* context);
     void emit(void* argument);
+    // Replaces this signal's connections by other's, in other's order (element assignment
+    // copies its signals' connection lists).
+    void assignConnections(const CPSignal& other);
 
     bool isEmitting() const { return _emitting > 0; }
     // Connections not flagged as removed.

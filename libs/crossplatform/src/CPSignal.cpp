@@ -51,6 +51,20 @@ void CPSignal::emit(void* argument) {
     }
 }
 
+void CPSignal::assignConnections(const CPSignal& other) {
+    if (&other == this)
+        return;
+    for (CPSignalSlot* slot = _first; slot;) {
+        CPSignalSlot* next = slot->next; // disconnect may free slot
+        if (!slot->removed)
+            disconnect(slot->context);
+        slot = next;
+    }
+    for (CPSignalSlot* slot = other._first; slot; slot = slot->next)
+        if (!slot->removed)
+            connect(slot->context, slot->callback);
+}
+
 int CPSignal::connectionCount() const {
     int count = 0;
     for (CPSignalSlot* slot = _first; slot; slot = slot->next)

@@ -161,3 +161,24 @@ TEST(Signal, DestroyingWithConnectionsFreesThem) {
     bench->signal.connect(&b, call);
     delete bench;
 }
+
+namespace {
+
+TEST(Signal, AssignConnectionsCopiesTheListInOrder) {
+    Bench source, target;
+    Receiver a{"A", &source}, b{"B", &source}, old{"Old", &source};
+    source.signal.connect(&b, call);
+    source.signal.connect(&a, otherCall);
+    target.signal.connect(&old, call);
+    target.signal.assignConnections(source.signal);
+    EXPECT_EQ(target.signal.connectionCount(), 2);
+    EXPECT_FALSE(target.signal.isConnected(&old));
+    std::string arg = "y";
+    target.signal.emit(&arg);
+    EXPECT_EQ(source.calls, (Calls{"B(y)", "A*(y)"}));
+    target.signal.assignConnections(target.signal);
+    EXPECT_EQ(target.signal.connectionCount(), 2);
+    EXPECT_EQ(source.signal.connectionCount(), 2);
+}
+
+} // namespace

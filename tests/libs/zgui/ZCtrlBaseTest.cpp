@@ -87,6 +87,14 @@ TEST(ZCtrlBase, ToolTipsFocusAndCopies) {
 
     std::unique_ptr<ZCtrlBase> copy(a->clone());
     EXPECT_EQ(copy->toolTip().text(), "");
+    EXPECT_EQ(copy->focusChangedSignal().connectionCount(), 0);
+    TestControl assigned;
+    static_cast<ZCtrlBase&>(assigned) = *a;
+    EXPECT_EQ(assigned.toolTip().text(), "Gain");
+    EXPECT_TRUE(assigned.focusChangedSignal().isConnected(&orderA));
+    EXPECT_EQ(assigned.childCount(), 1u);
+    EXPECT_EQ(assigned.child(0)->parent(), &assigned);
+    EXPECT_EQ(assigned.graphics().ownerControl(), &assigned);
     EXPECT_EQ(copy->childCount(), 1u);
     EXPECT_EQ(copy->graphics().ownerControl(), copy.get());
     EXPECT_EQ(copy->parent(), nullptr);
