@@ -172,3 +172,42 @@ TEST(ZGUIBaseDeathTest, AppendingAChildTwiceStops) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ZGUIBase, VisibilityChangesInvalidateOnlyWhenTheyChange) {
+    TestNode root;
+    auto* child = new TestNode(&root);
+    child->setPosition(ZPoint(1, 2));
+    child->setSize(ZSize(3, 4));
+    child->setVisibleAndInvalidate(true);
+    EXPECT_TRUE(root.invalidated.empty());
+    child->setVisibleAndInvalidate(false);
+    ASSERT_EQ(root.invalidated.size(), 1u);
+    EXPECT_EQ(root.invalidated[0], ZRect(1, 2, 3, 5));
+    EXPECT_FALSE(child->isVisible());
+    child->resetGeometry();
+    EXPECT_TRUE(child->isVisible());
+    EXPECT_EQ(child->frame(), ZRect(0, 0, -1, -1));
+}
+
+struct CountingAction : ZAction {
+    explicit CountingAction(int steps) : left(steps) {}
+    bool step(ZGUIBase*) override { return --left > 0; }
+    int left;
+};
+
+TEST(ZGUIBase, ActionsStepUntilNoneRuns) {
+    TestNode node;
+    auto* a = new CountingAction(2);
+    auto* b = new CountingAction(1);
+    node.addAction(a);
+    node.addAction(b);
+    node.stepActions();
+    EXPECT_EQ(a->left, 1);
+    EXPECT_EQ(b->left, 0);
+    node.stepActions();
+    EXPECT_EQ(a->left, 0);
+}
+
+} // namespace
