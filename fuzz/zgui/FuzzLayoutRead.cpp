@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -63,6 +64,13 @@ void walk(ZCtrlBase* node, int depth) {
             walk(child, depth + 1);
 }
 
+std::string gFolder;
+
+void removeFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(gFolder, ec);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -78,6 +86,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
             << "<FuzzNode Visible=\"False\"><Size width=\"9\" height=\"9\"/><FuzzNode ResourceName=\"Self.xml\"/>"
                "</FuzzNode>";
         setResourceFolder(base);
+        gFolder = folder;
+        std::atexit(&removeFolder);
     }
     return 0;
 }
