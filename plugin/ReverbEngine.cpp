@@ -1,6 +1,7 @@
 #include "ReverbEngine.h"
 
 #include "DenormalGuard.h"
+#include "ParamTables.h"
 #include "SaturatingTrunc.h"
 #include "StereoWidth.h"
 
@@ -83,31 +84,19 @@ ReverbEngine::ReverbEngine() {
 ReverbEngine::~ReverbEngine() = default;
 
 void ReverbEngine::applyDefaults() {
-    struct Default {
-        int id;
-        float value;
-    };
-    // Ids 0-18 in order, each followed by its update (Rev Mode is set by the caller).
-    static const Default kUpdated[] = {
-        {0, 1.0f},       {1, 0.5f},       {2, 0.5f},       {3, 0.5f},       {4, 0.0f},       {5, 0.5f},
-        {7, 0.4f},       {8, 1.0f},       {9, 0.0f},       {10, 1.0f},      {11, 0.924182f}, {12, 0.0f},
-        {13, 0.389834f}, {14, 0.598389f}, {15, 0.252113f}, {16, 0.778151f}, {17, 0.447158f}, {18, 0.631981f},
-    };
-    for (const Default& d : kUpdated) {
-        params[d.id] = d.value;
-        updateParameter(d.id);
+    // Input to Color, each followed by its update (Rev Mode is set by the caller).
+    for (int id = toIndex(ParamId::Input); id <= toIndex(ParamId::Color); ++id) {
+        if (id == toIndex(ParamId::RevMode))
+            continue;
+        params[id] = getParamDefault(id);
+        updateParameter(id);
     }
-    // Ids 19-29 are only stored.
-    static const float kStored[] = {0.0f, 0.2f, 0.5f, 1.0f, 0.0f, 0.0f, 0.5f, 1.0f, 1.0f, 0.0f, 0.0f};
-    for (int i = 0; i < 11; ++i)
-        params[19 + i] = kStored[i];
-    // Ids 30-60 through setParameter.
-    static const float kSet[] = {0.0f, 0.0f,      0.0f, 0.5f, 0.5f,      0.5f, 0.738561f, 0.477121f,
-                                 0.0f, 0.5f,      1.0f, 0.5f, 1.0f,      0.0f, 0.211111f, 0.92605f,
-                                 0.5f, 0.825707f, 0.5f, 0.0f, 0.592717f, 0.5f, 0.0f,      0.259384f,
-                                 0.5f, 1.0f,      1.0f, 1.0f, 1.0f,      0.0f, 1.0f};
-    for (int i = 0; i < 31; ++i)
-        setParameter(30 + i, kSet[i]);
+    // ModMode to IRDirectEnd are only stored.
+    for (int id = toIndex(ParamId::ModMode); id <= toIndex(ParamId::IRDirectEnd); ++id)
+        params[id] = getParamDefault(id);
+    // IRFRSwitch to Size through setParameter.
+    for (int id = toIndex(ParamId::IRFRSwitch); id < kNumHostParams; ++id)
+        setParameter(id, getParamDefault(id));
 }
 
 void ReverbEngine::setParameter(int id, float v) {
