@@ -5,6 +5,8 @@
 
 #include "CPBinaryInputStream.h"
 #include "CPClock.h"
+#include "CPFileInfo.h"
+#include "ProductRegistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,6 +122,16 @@ int ModelStore::minLength() const {
     for (int c = 1; c < count; ++c)
         shortest = std::min(shortest, _length[c]);
     return shortest;
+}
+
+bool ModelStore::loadContentModel(const std::string& relative) {
+    std::string path;
+    if (!contentFilePath(relative, path)) {
+        clear();
+        return false;
+    }
+    path = CPFileInfo().toNative(path);
+    return load(path.c_str());
 }
 
 bool ModelStore::load(const char* path) {

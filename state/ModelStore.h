@@ -6,6 +6,7 @@
 #include "ModelFormat.h"
 
 #include <cstdint>
+#include <string>
 
 // Result of ModelStore::importAudioFile.
 enum ImportResult : int {
@@ -55,6 +56,9 @@ public:
     // magic or the first damaged chunk (a samples chunk holding a NaN or an infinity is damaged and
     // its channel dropped); the store then holds what was read before.
     bool load(const char* path);
+    // Loads the model file named relative to the content folder. A name that would leave the
+    // folder (see isContainedRelativePath) loads nothing and clears the store; false then.
+    bool loadContentModel(const std::string& relative);
     // Writes a plain model file, replacing `path` only once the whole file is written.
     bool save(const char* path, uint8_t removeSilence, uint32_t importGainBits, float crossover);
 

@@ -7,6 +7,7 @@
 #include "CPDialogs.h"
 #include "CPFileInfo.h"
 #include "CPUtilities.h"
+#include "ParamValues.h"
 #include "ProductRegistry.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ bool mouseButtonHeld() {
 }
 
 bool isOn(const SettingsStore& store, ParamId id) {
-    return store.getValue(toIndex(id)) != 0.0;
+    return isSwitchOn(static_cast<float>(store.getValue(toIndex(id))));
 }
 
 int fillIRInfo(ModelStore& store, IRInfo& info) {
@@ -123,8 +124,7 @@ void ReverbEffect::init() {
     setProgram(0);
     vstCopyText(programs[curProgram].name, "Large Studio", sizeof programs[curProgram].name);
 
-    const std::string modelPath = CPFileInfo().toNative(contentFolder() + kDefaultModelPath);
-    modelStore.load(modelPath.c_str());
+    modelStore.loadContentModel(kDefaultModelPath);
 
     settingsStore.setString(toIndex(ParamId::ModFileName), kDefaultModelPath);
     settingsStore.setString(toIndex(ParamId::RoomTypeString), "Studio");
@@ -141,7 +141,7 @@ void ReverbEffect::init() {
 }
 
 void ReverbEffect::applyParameter(int id, float value, bool notifyGUI) {
-    const bool playImportIR = settingsStore.getValue(toIndex(ParamId::PlayImportIR)) > 0.0;
+    const bool playImportIR = isOn(settingsStore, ParamId::PlayImportIR);
     if (id >= toIndex(ParamId::IRStereoMode) && id <= toIndex(ParamId::ERTailCross)) {
         if (!playImportIR)
             irRebuildPending = true;
@@ -232,6 +232,10 @@ void ReverbEffect::setProgram(VstInt32 program) {
 }
 
 void ReverbEffect::setProgramName(char* name) {
+    setPresetName(name);
+}
+
+void ReverbEffect::setPresetName(const char* name) {
     vstCopyText(programs[curProgram].name, name, sizeof programs[curProgram].name);
     nameChanged = true;
 }
@@ -335,9 +339,18 @@ VstInt32 ReverbEffect::setChunk(void* data, VstInt32 byteSize, bool isPreset) {
             return 0;
     }
     CPMemBinaryInputStream in(data, byteSize);
-    settingsStore.readChunk(in, *this, !isPreset, false);
+    finishChunkRead(settingsStore.readChunk(in, *this, !isPreset, false));
     fullRefresh = true;
     return 1;
+}
+
+void ReverbEffect::finishChunkRead(const ChunkReadResult& result) {
+    if (result.reimportAudioFiles)
+        reimportAudioFiles();
+    if (result.refreshSettings)
+        pushSettingsToGUI();
+    if (result.refreshStrings)
+        pushStringParamsToGUI();
 }
 
 void ReverbEffect::setSampleRate(float rate) {
@@ -461,15 +474,7 @@ bool ReverbEffect::setStringParameter(int id, const char* text) {
             modelStore.clear();
         } else {
             // A name that would leave the content folder is not loaded.
-            std::string path;
-            bool loaded = false;
-            if (contentFilePath(value, path)) {
-                path = CPFileInfo().toNative(path);
-                loaded = modelStore.load(path.c_str());
-            } else {
-                modelStore.clear();
-            }
-            if (!loaded)
+            if (!modelStore.loadContentModel(value))
                 messageBox(std::string(productName) + ": Load Model",
                            std::string(value) + " could not be loaded.", kButtonOK);
         }
@@ -640,7 +645,7 @@ void ReverbEffect::rebuildIR() {
     importGain = clampf(0.0f, importGain, 1.0f);
     const float gain = std::pow(10.0f, (importGain * 48.0f - 24.0f) * 0.05f);
     const int mode = static_cast<int>(getParameter(toIndex(ParamId::RevMode)) * 8.0f + 0.5f);
-    loadIRIntoEngine(modelStore, getParameter(toIndex(ParamId::IRStereoMode)) >= 0.5f,
+    loadIRIntoEngine(modelStore, isSwitchOn(getParameter(toIndex(ParamId::IRStereoMode))),
                      header.directSwitch != 0, header.removeSilence != 0, gain, mode);
 }
 

@@ -6,6 +6,7 @@
 #include "ModelStore.h"
 #include "ParamTables.h"
 #include "PluginEffectBase.h"
+#include "PresetTarget.h"
 #include "ReverbEngine.h"
 #include "SettingsStore.h"
 
@@ -34,7 +35,7 @@ struct ProgramSlot {
     char name[vst::kVstMaxProgNameLen] = {};
 };
 
-class ReverbEffect : public PluginEffectBase {
+class ReverbEffect : public PluginEffectBase, public PresetTarget {
 public:
     explicit ReverbEffect(vst::audioMasterCallback audioMaster);
     ~ReverbEffect() override;
@@ -72,7 +73,14 @@ public:
     vst::VstInt32 stopProcess() override;
 
     // The path of every parameter change: rebuild rules, settings store, engine, editor.
-    void applyParameter(int id, float value, bool notifyGUI);
+    void applyParameter(int id, float value, bool notifyGUI) override;
+
+    // What the preset code reads and restores besides the parameters.
+    float presetParameter(int id) override { return getParameter(id); }
+    void presetName(char* name) override { getProgramName(name); }
+    void setPresetName(const char* name) override;
+    // Runs what a read Full stream asks for: the audio imports again, the editor refreshes.
+    void finishChunkRead(const ChunkReadResult& result);
 
     // String parameters 93-104: the model load (93), the audio imports (97-99) with their
     // messages, the import gain (104). The caller keeps the store's copy of the text. True.
@@ -93,7 +101,7 @@ public:
     void refreshGUI();
     void pushPendingParamsToGUI();
     // Copies the window's view state into `state`; leaves it while there is no window.
-    void readEditorViewState(EditorViewState& state);
+    void readEditorViewState(EditorViewState& state) override;
 
     // The channels of the loaded model and of the imported response; the channel count.
     int getModelIRInfo(IRInfo& info);
@@ -109,7 +117,7 @@ public:
     // Imports ImportIRWaveFile1-3 again (a restored state names them); one message for failures.
     void reimportAudioFiles();
 
-    ModelStore& loadedModelStore() { return modelStore; }
+    ModelStore& loadedModelStore() override { return modelStore; }
     ModelStore& importedModelStore() { return importStore; }
     SettingsStore& getSettingsStore() { return settingsStore; }
 

@@ -2,6 +2,7 @@
 
 #include "DenormalGuard.h"
 #include "ParamTables.h"
+#include "ParamValues.h"
 #include "SaturatingTrunc.h"
 #include "StereoWidth.h"
 
@@ -19,10 +20,6 @@ namespace {
 
 // Upper bound on the state-machine steps of one synchronous resume; a full mode change takes 6.
 constexpr int kMaxResumeSteps = 64;
-
-bool isOn(float v) {
-    return v >= 0.5f;
-}
 
 } // namespace
 
@@ -111,7 +108,7 @@ void ReverbEngine::setParameter(int id, float v) {
     }
     switch (id) {
     case 100:
-        playImportIR.store(isOn(v), std::memory_order_relaxed);
+        playImportIR.store(isSwitchOn(v), std::memory_order_relaxed);
         updateIRGain();
         designEQ();
         break;
@@ -120,10 +117,10 @@ void ReverbEngine::setParameter(int id, float v) {
         updateIRGain();
         break;
     case 111:
-        inputMute.store(isOn(v), std::memory_order_relaxed);
+        inputMute.store(isSwitchOn(v), std::memory_order_relaxed);
         break;
     case 112:
-        inputMono2All.store(isOn(v), std::memory_order_relaxed);
+        inputMono2All.store(isSwitchOn(v), std::memory_order_relaxed);
         break;
     case 113:
     case 114:
@@ -374,7 +371,7 @@ void ReverbEngine::updateDensity() {
 }
 
 float ReverbEngine::bandGainDb(int gainId, int switchId) const {
-    if (isOn(params[59]) && !playImportIR.load(std::memory_order_relaxed) && isOn(params[switchId]))
+    if (isSwitchOn(params[59]) && !playImportIR.load(std::memory_order_relaxed) && isSwitchOn(params[switchId]))
         return (params[gainId] - 0.5f) * 24.0f;
     return 0.0f;
 }

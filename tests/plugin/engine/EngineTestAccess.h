@@ -45,6 +45,9 @@ public:
     static const float* unitMemory(const ReverbEngine& e, int c) { return e.unitMemory[c]; }
     static int unitMemoryLength() { return kDiffusionChainSamples; }
     static void setRevModeDirect(ReverbEngine& e, int mode) { e.revMode = mode; }
+    static bool playImportIR(const ReverbEngine& e) { return e.playImportIR.load(); }
+    static bool inputMute(const ReverbEngine& e) { return e.inputMute.load(); }
+    static bool inputMono2All(const ReverbEngine& e) { return e.inputMono2All.load(); }
 };
 
 // A stereo signal held as two channels.
