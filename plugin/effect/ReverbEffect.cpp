@@ -25,8 +25,6 @@ using namespace vst;
 
 namespace {
 
-// The initial delay in samples of each latency mode.
-constexpr VstInt32 kLatencySamples[kNumLatencyModes] = {0, 2048, 8192};
 constexpr int kMeterIds[] = {toIndex(ParamId::VUinL), toIndex(ParamId::VUinR), toIndex(ParamId::VUoutL),
                              toIndex(ParamId::VUoutR)};
 
@@ -113,11 +111,10 @@ void ReverbEffect::init() {
         settingsStore.setValue(toIndex(ParamId::LatencyMode), 0.0f);
         latencyMode = 0;
     }
-    setInitialDelay(kLatencySamples[latencyMode]);
+    engine.setLatencyMode(latencyMode);
+    setInitialDelay(engine.getLatencySamples());
 
     // The editor window is not built yet: no editor is handed to the host.
-
-    engine.setLatencyMode(latencyMode);
 
     std::snprintf(programs[0].name, sizeof programs[0].name, "Preset %d", 1);
     saveProgram(0);
@@ -278,7 +275,8 @@ void ReverbEffect::getParameterDisplay(VstInt32 index, char* text) {
         double seconds = 0.0;
         const int rate = modelStore.sampleRate();
         if (rate > 0)
-            seconds = static_cast<double>(modelStore.minLength()) / rate * (value + 0.5) * (1.0 / 2.115);
+            seconds = static_cast<double>(modelStore.minLength()) / rate * (value + 0.5) *
+                      (1.0 / kMainTimeSecondsFactor);
         std::snprintf(text, kParamTextCapacity, "%.1f s", seconds);
         return;
     }
@@ -505,7 +503,7 @@ float ReverbEffect::hostValueFromText(int id, const char* text) const {
     float v = paramTextToValue(id, text);
     if (id == toIndex(ParamId::IRMainTime)) {
         // Seconds of the model's length.
-        const double seconds = std::atof(text) * 2.115;
+        const double seconds = std::atof(text) * kMainTimeSecondsFactor;
         const int length = modelStore.minLength();
         if (length > 0)
             v = static_cast<float>(modelStore.sampleRate() * seconds / length - 0.5);
@@ -643,7 +641,7 @@ void ReverbEffect::rebuildIR() {
     if (!std::isfinite(importGain))
         importGain = 0.5f;
     importGain = clampf(0.0f, importGain, 1.0f);
-    const float gain = std::pow(10.0f, (importGain * 48.0f - 24.0f) * 0.05f);
+    const float gain = importGainFactor(importGain);
     const int mode = static_cast<int>(getParameter(toIndex(ParamId::RevMode)) * 8.0f + 0.5f);
     loadIRIntoEngine(modelStore, isSwitchOn(getParameter(toIndex(ParamId::IRStereoMode))),
                      header.directSwitch != 0, header.removeSilence != 0, gain, mode);
