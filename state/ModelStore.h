@@ -6,6 +6,7 @@
 #include "ModelFormat.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // Result of ModelStore::importAudioFile.
@@ -75,7 +76,8 @@ public:
     void describeChannels(int first, int count, ModelChannelSummary& summary,
                           ModelChannelEntry entries[]) const;
 
-    // Channel sample pointers (null = slot empty) and lengths, kModelMaxChannels of each.
+    // Channel sample pointers (null = slot empty) and lengths, kModelMaxChannels of each. The
+    // pointers are a view of the store's own buffers, valid until the slot changes.
     float** samples() { return _samples; }
     const float* const* samples() const { return _samples; }
     int length(int slot) const { return _length[slot]; }
@@ -87,9 +89,12 @@ public:
 
 private:
     void resetRecords();
+    // Gives slot its buffer (null empties it); the view in _samples follows.
+    void setSlot(int slot, std::unique_ptr<float[]> data);
 
     int32_t _length[kModelMaxChannels];
-    float* _samples[kModelMaxChannels];
+    std::unique_ptr<float[]> _buffers[kModelMaxChannels];
+    float* _samples[kModelMaxChannels]; // the view of _buffers that callers get
     ModelHeader _header;
     ModelChannelInfo _channelInfo[kModelMaxChannels];
     bool _needsAnalysis;

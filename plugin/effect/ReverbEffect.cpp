@@ -18,8 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <filesystem>
-#include <system_error>
+#include <new>
 
 using namespace vst;
 
@@ -55,33 +54,12 @@ int fillIRInfo(ModelStore& store, IRInfo& info) {
 
 } // namespace
 
-std::string hostExecutablePath() {
-    std::string path;
-    getHostExecutablePath(path);
-    return path;
-}
-
-std::string pluginModulePath() {
-    std::string path;
-    getPluginModulePath(path);
-    return path;
-}
-
-void toUpperInPlace(std::string& text) {
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-}
-
 ReverbEffect::ReverbEffect(audioMasterCallback audioMaster)
     : PluginEffectBase(audioMaster, 1, kNumHostParams) {
     init();
 }
 
-ReverbEffect::~ReverbEffect() {
-    std::free(chunkBuffer);
-    for (ProgramSlot& slot : programs)
-        std::free(slot.chunk);
-}
+ReverbEffect::~ReverbEffect() = default;
 
 void ReverbEffect::init() {
     setNumInputs(2);
@@ -222,9 +200,9 @@ void ReverbEffect::setProgram(VstInt32 program) {
     if (program != curProgram) {
         saveProgram(curProgram);
         curProgram = program;
-        ProgramSlot& slot = programs[program];
-        if (slot.chunk != nullptr)
-            setChunk(slot.chunk, slot.chunkSize, true);
+        std::vector<uint8_t>& chunk = programs[program].chunk;
+        if (!chunk.empty())
+            setChunk(chunk.data(), static_cast<VstInt32>(chunk.size()), true);
     }
 }
 
@@ -288,42 +266,35 @@ bool ReverbEffect::canParameterBeAutomated(VstInt32 index) {
     return isParamAutomatable(index);
 }
 
-void* ReverbEffect::writeStateChunk(int& size) {
-    size = 0;
+std::vector<uint8_t> ReverbEffect::writeStateChunk() {
     CPMemBinaryOutputStream out;
     if (out.memFile() == nullptr || !settingsStore.writeChunk(out, *this))
-        return nullptr;
+        return {};
     const int length = out.memFile()->tell();
-    void* data = out.memFile()->releaseData();
-    if (data == nullptr || length < 1) {
-        std::free(data);
-        return nullptr;
+    const uint8_t* data = out.memFile()->data();
+    if (data == nullptr || length < 1)
+        return {};
+    try {
+        return std::vector<uint8_t>(data, data + length);
+    } catch (const std::bad_alloc&) {
+        return {};
     }
-    size = length;
-    return data;
 }
 
 void ReverbEffect::saveProgram(int program) {
     if (program < 0 || program >= static_cast<int>(std::size(programs)))
         return;
     // Its own copy of the state: the chunk last handed to the host stays valid.
-    int size = 0;
-    void* data = writeStateChunk(size);
-    if (data == nullptr)
-        return;
-    ProgramSlot& slot = programs[program];
-    std::free(slot.chunk);
-    slot.chunk = data;
-    slot.chunkSize = size;
+    std::vector<uint8_t> chunk = writeStateChunk();
+    if (!chunk.empty())
+        programs[program].chunk.swap(chunk);
 }
 
 VstInt32 ReverbEffect::getChunk(void** data, bool /*isPreset*/) {
-    std::free(chunkBuffer);
-    int size = 0;
-    chunkBuffer = writeStateChunk(size);
+    chunkBuffer = writeStateChunk();
     if (data != nullptr)
-        *data = chunkBuffer;
-    return size;
+        *data = chunkBuffer.empty() ? nullptr : chunkBuffer.data();
+    return static_cast<VstInt32>(chunkBuffer.size());
 }
 
 VstInt32 ReverbEffect::setChunk(void* data, VstInt32 byteSize, bool isPreset) {
@@ -687,9 +658,8 @@ void ReverbEffect::reimportAudioFiles() {
         const int slot = (id - toIndex(ParamId::ImportIRWaveFile1)) * 2;
         // The names come from a stream: only regular files are opened (a named pipe or a device
         // would hold the host's thread), anything else empties its pair as a failed import does.
-        std::error_code error;
         int result = kImportCannotOpen;
-        if (*name == '\0' || std::filesystem::is_regular_file(name, error))
+        if (*name == '\0' || CPFileInfo(name).isReadableRegularFile())
             result = importStore.importAudioFile(name, slot);
         else
             importStore.importAudioFile("", slot);

@@ -13,12 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
-
-// The host executable's and this module's full file paths, '/' separated (empty when unknown).
-std::string hostExecutablePath();
-std::string pluginModulePath();
-// Upper-cases the text byte by byte.
-void toUpperInPlace(std::string& text);
+#include <vector>
 
 // The channels of a model store as the editor's impulse-response views take them.
 struct IRInfo {
@@ -28,10 +23,9 @@ struct IRInfo {
     int sampleRate = 0;
 };
 
-// One program: its chunk (owned, malloc'd) and its name.
+// One program: its chunk and its name.
 struct ProgramSlot {
-    void* chunk = nullptr;
-    int chunkSize = 0;
+    std::vector<uint8_t> chunk;
     char name[vst::kVstMaxProgNameLen] = {};
 };
 
@@ -128,8 +122,8 @@ private:
 
     void init();
     void saveProgram(int program);
-    // The whole state as a Full preset stream in a malloc'd buffer of size bytes; null on failure.
-    void* writeStateChunk(int& size);
+    // The whole state as a Full preset stream; empty on failure.
+    std::vector<uint8_t> writeStateChunk();
     // Shows a value in the editor window at once.
     void updateEditorParameter(int id, float value);
 
@@ -144,7 +138,7 @@ private:
     bool editOpen[kNumHostParams];
     // Set by chunk and program calls on whatever thread the host uses; served by the idle call.
     std::atomic<bool> fullRefresh{false};
-    void* chunkBuffer = nullptr;
+    std::vector<uint8_t> chunkBuffer; // the chunk last handed to the host
     uint32_t lastIdleTick = 0;
     std::atomic<bool> processed{false};
     int idleCount = 0;

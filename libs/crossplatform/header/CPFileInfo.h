@@ -61,6 +61,10 @@ public:
     // The index-th non-empty component of the folder part; false past the last.
     bool component(int index, std::string& out) const;
 
+    // The path names a regular file that can be opened for reading (never a folder, a named
+    // pipe or a device; the check does not block).
+    bool isReadableRegularFile() const;
+
 protected:
     // The folder walk of moveRelative on a portable folder text ending with '/'.
     static std::string walk(std::string folder, const std::string& relative);

@@ -3,6 +3,7 @@
 
 #include "EngineTestAccess.h"
 
+#include "CPUtilities.h"
 #include "ProductRegistry.h"
 
 #include <gtest/gtest.h>
@@ -285,12 +286,6 @@ TEST_F(ReverbEffectTest, SwitchesAreOnFromOneHalfEverywhere) {
             }
         }
     }
-}
-
-TEST(HostRule, UpperCase) {
-    std::string s = "/opt/v-stack/bin/x\xe9";
-    toUpperInPlace(s);
-    EXPECT_EQ(s, "/OPT/V-STACK/BIN/X\xe9");
 }
 
 // The host rule reads this process's executable path, so the test runs copies of itself from
