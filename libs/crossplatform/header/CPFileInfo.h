@@ -1,3 +1,4 @@
+// File and folder paths (native and portable forms), folder search and the Windows path rules.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// Small utilities: module and host paths, text escapes and replacements, the debug trace.
 #pragma once
 
 #include <string>

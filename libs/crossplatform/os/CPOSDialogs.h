@@ -1,3 +1,4 @@
+// Platform layer: the default dialog backend.
 #pragma once
 
 #include "CPDialogHook.h"
