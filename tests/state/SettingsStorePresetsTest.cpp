@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,26 +44,16 @@ public:
     ModelStore model;
 };
 
-// An isolated registry whose "Content Location" names a folder holding one model.
-class StoreContent {
+// A content folder holding one stereo model, "Models/Room.hdir".
+class StoreContent : public TestContent {
 public:
     StoreContent() {
-        _folder = _root.path() + "/Contents/";
-        std::filesystem::create_directories(_folder + "Models");
-        std::filesystem::create_directories(std::filesystem::path(_registry.storeFile()).parent_path());
-        std::ofstream(_registry.storeFile()) << "Content Location=" << _folder << "\n";
         ModelBytes model;
         model.header(44100, 1);
         for (int c = 0; c < 2; ++c)
             model.channelInfo(c, 10, 10, 40, 1.0f).samples(c, noiseBurst(4410, 3 + static_cast<uint32_t>(c)));
-        model.save(_folder + "Models/Room.hdir");
+        model.save(folder() + "Models/Room.hdir");
     }
-    const std::string& folder() const { return _folder; }
-
-private:
-    IsolatedRegistry _registry;
-    TempDir _root;
-    std::string _folder;
 };
 
 std::vector<uint8_t> chunkOf(SettingsStore& store, FakeTarget& target) {
