@@ -40,7 +40,6 @@ public:
     static constexpr int kTapRingLength = 80000;
     // Scratch size before the host declares its block size.
     static constexpr int kDefaultBlockSize = 1024;
-    static constexpr int kMaxIRChannels = ImpulseResponseStage::kMaxChannels;
 
     ReverbEngine();
     ~ReverbEngine();
