@@ -1,12 +1,12 @@
+// Platform layer: the default dialog backend.
 #pragma once
 
 #include "CPDialogHook.h"
 
-// The dialogs of the open desktop backend (helper programs placed over our window); without
-// an open backend, or on another thread than its own, the debug trace and the safe answer.
+// The platform's dialog backend: zenity (else kdialog) started with an argument vector when a
+// display is set; the debug trace and the safe answer otherwise.
 CPDialogBackend* cposDefaultDialogBackend();
 
-// The save name with the selected type's extension added when it has none (shared by
-// saveFileDialog and the backends, which check for overwriting on the final name).
-std::string cpSaveNameWithTypeExtension(const std::string& path, const std::vector<CPFileType>& types,
-                                        int typeIndex);
+// Called about every 20 ms while a helper dialog runs, so that the GUI can keep its own
+// connection served; null for none.
+void cposSetDialogWaitHook(void (*hook)());
