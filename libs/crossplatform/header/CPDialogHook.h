@@ -6,6 +6,11 @@
 
 #include "CPDialogs.h"
 
+// The save name with the selected type's extension added when it has none (shared by
+// saveFileDialog and the backends, which check for overwriting on the final name).
+std::string cpSaveNameWithTypeExtension(const std::string& path, const std::vector<CPFileType>& types,
+                                        int typeIndex);
+
 // What messageBox and saveFileDialog hand to the dialog backend.
 struct CPMessageBoxRequest {
     std::string title;
