@@ -543,3 +543,20 @@ TEST_F(X11Window, AtCloseTheTextGoesToAClipboardManager) {
     EXPECT_EQ(XGetSelectionOwner(foreign, XInternAtom(foreign, "CLIPBOARD", False)), static_cast<Window>(None))
         << "ownership released";
 }
+
+TEST_F(X11Window, AClipboardWithoutTextGivesTheEmptyText) {
+    if (!cposProgramOnPath("xclip"))
+        GTEST_SKIP() << "xclip is not installed";
+    openEditor(makeParent());
+    const Atom clipboard = XInternAtom(foreign, "CLIPBOARD", False);
+    Program image = start({"xclip", "-selection", "clipboard", "-t", "image/png", "-i", "-quiet", "-loops", "2"});
+    const std::string png = "\x89PNG\r\n\x1a\n";
+    ASSERT_EQ(::write(image.in, png.data(), png.size()), static_cast<ssize_t>(png.size()));
+    ::close(image.in);
+    image.in = -1;
+    ASSERT_TRUE(pumpUntil([&] { return XGetSelectionOwner(foreign, clipboard) != None; }));
+    EXPECT_EQ(clipboardGetText(), "");
+    clipboardSetText("after the image");
+    EXPECT_EQ(clipboardGetText(), "after the image");
+    finish(image);
+}
