@@ -1,3 +1,4 @@
+// The dialog backend of the open desktop.
 #pragma once
 
 #include "CPDialogHook.h"

@@ -1,3 +1,4 @@
+// The X11 backend's connection, error trap and concerns.
 #pragma once
 
 // The X11 backend's shared state: one process-wide connection, opened at the first window and
