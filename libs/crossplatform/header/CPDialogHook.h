@@ -1,3 +1,4 @@
+// The dialog backend interface behind messageBox and saveFileDialog, and a scripted backend for tests.
 #pragma once
 
 #include <deque>
