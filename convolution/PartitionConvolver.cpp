@@ -50,7 +50,7 @@ BlockName spectrumName(const char* what, int channel, int block, int exponent, i
 PartitionConvolver::PartitionConvolver(int exponent, int inputs, int irs, int outputs, int partitionLength,
                                        int routingMode, bool useSSE) {
     _processorHasSSE = cpuHasSSE() ? 1 : 0;
-    _pool = new (std::nothrow) AlignedMemPool;
+    _pool.reset(new (std::nothrow) AlignedMemPool);
     for (auto& row : _routing)
         for (int32_t& r : row)
             r = -1;
@@ -61,9 +61,7 @@ PartitionConvolver::PartitionConvolver(int exponent, int inputs, int irs, int ou
     allocate(exponent, inputs, irs, outputs, partitionLength, routingMode, true, useSSE);
 }
 
-PartitionConvolver::~PartitionConvolver() {
-    delete _pool;
-}
+PartitionConvolver::~PartitionConvolver() = default;
 
 unsigned PartitionConvolver::memoryBytes() const {
     return _pool ? _pool->totalBytes() : 0;
@@ -72,7 +70,8 @@ unsigned PartitionConvolver::memoryBytes() const {
 void PartitionConvolver::freeTimeBuffers() {
     for (int c = 0; c < kMaxChannels; ++c) {
         for (float** p :
-             {&_inCollect[c], &_inConvert[c], &_accumulate[c], &_newest[c], &_previous[c], &_outConvert[c]}) {
+             {&_inCollect[c], &_inConvert[c], &_accumulate[c], &_newest[c], &_previous[c], &_outConvert[c],
+              &_olderSum[c]}) {
             if (*p)
                 _pool->free(*p);
             *p = nullptr;
@@ -163,7 +162,9 @@ bool PartitionConvolver::allocate(int exponent, int inputs, int irs, int outputs
             floatsBytes(_fftFloats), bufferName(exponent, o, "Outputbuffer2", _fftFloats).c_str()));
         _outConvert[o] = static_cast<float*>(_pool->alloc(
             floatsBytes(_fftFloats), bufferName(exponent, o, "OutConverbuffer", _fftFloats).c_str()));
-        ok = _accumulate[o] && _newest[o] && _previous[o] && _outConvert[o];
+        _olderSum[o] = static_cast<float*>(_pool->alloc(
+            floatsBytes(_fftFloats), bufferName(exponent, o, "OlderSumbuffer", _fftFloats).c_str()));
+        ok = _accumulate[o] && _newest[o] && _previous[o] && _outConvert[o] && _olderSum[o];
     }
     for (int s = 0; s < 2 && ok; ++s) {
         _scratch[s] = static_cast<float*>(_pool->alloc(
@@ -321,8 +322,8 @@ void PartitionConvolver::setIR(int channel, const float* samples) {
 void PartitionConvolver::reset() {
     _position = _quartersDone = _forwardSteps = _inverseSteps = 0;
     for (int c = 0; c < kMaxChannels; ++c) {
-        for (float* p :
-             {_inCollect[c], _inConvert[c], _accumulate[c], _outConvert[c], _newest[c], _previous[c]})
+        for (float* p : {_inCollect[c], _inConvert[c], _accumulate[c], _outConvert[c], _newest[c], _previous[c],
+                         _olderSum[c]})
             if (p)
                 kernels::clearBuffer(p, _fftFloats);
         for (bool& f : _firstWrite[c])
@@ -334,6 +335,17 @@ void PartitionConvolver::reset() {
                 kernels::clearBuffer(_inSpectra[i][s], _fftFloats);
 }
 
+void PartitionConvolver::mac(const float* a, const float* b, float* c, int groups, bool store) const {
+    if (_useSSE == 1) {
+        if (kHasAVX)
+            kernels::macAVX(a, b, c, groups, store);
+        else
+            kernels::macSSE(a, b, c, groups, store);
+    } else if (_useSSE == 0) {
+        kernels::macPortable(a, b, c, groups, store);
+    }
+}
+
 void PartitionConvolver::multiplyAccumulate(int input, int ir, int output, int slot, int partition, int r0,
                                             int r1) {
     const bool first = _firstWrite[output][r0];
@@ -343,15 +355,7 @@ void PartitionConvolver::multiplyAccumulate(int input, int ir, int output, int s
     const int groups = (_fftLength / 32) * (r1 - r0 + 1) + (r1 == 3 ? 1 : 0);
     const float* a = _inSpectra[input][slot] + offset;
     const float* b = _irSpectra[ir][partition] + offset;
-    float* c = _accumulate[output] + offset;
-    if (_useSSE == 1) {
-        if (kHasAVX)
-            kernels::macAVX(a, b, c, groups, first);
-        else
-            kernels::macSSE(a, b, c, groups, first);
-    } else if (_useSSE == 0) {
-        kernels::macPortable(a, b, c, groups, first);
-    }
+    mac(a, b, _accumulate[output] + offset, groups, first);
 }
 
 void PartitionConvolver::multiplyUpTo(int qEnd, bool final) {
@@ -561,6 +565,87 @@ void PartitionConvolver::multiplyAll() {
     rotateOutputs();
 }
 
+void PartitionConvolver::writeBlockOutput(bool replace, float** outputs, int offset, int position, int count) {
+    for (int o = 0; o < _numOutputs; ++o) {
+        // An output without a route is silence; it shares a transform with its pair's other
+        // output, whose rounding it would otherwise carry at a very low level.
+        if (!_outputRouted[o]) {
+            if (replace)
+                kernels::clearBuffer(outputs[o] + offset, count);
+            continue;
+        }
+        kernels::blockOutputNewest(outputs[o] + offset, _newest[o] + 2 * position, count, _scale, replace);
+        kernels::blockOutputPrevious(outputs[o] + offset, _previous[o], _partitionLength + position, count,
+                                     _scale);
+    }
+}
+
+// A partition that does not arrive whole: the older partitions' sum is formed now, once; the
+// last completed partition's result becomes the overlap, and the collecting buffer starts empty.
+void PartitionConvolver::startPartition() {
+    const int n = _partitionCount;
+    const int groups = _fftLength / 8 + 1;
+    for (bool& w : _olderWritten)
+        w = false;
+    // Partition p meets the input p partitions back; the current partition will take the slot at
+    // the delay head, so that one is p slots before it.
+    for (int p = 1; p < n; ++p) {
+        const int slot = (_delayHead - p + n) % n;
+        for (int i = 0; i < _numInputs; ++i)
+            for (int j = 0; j < _numIRs; ++j) {
+                const int o = _routing[i][j];
+                if (o < 0)
+                    continue;
+                mac(_inSpectra[i][slot], _irSpectra[j][p], _olderSum[o], groups, !_olderWritten[o]);
+                _olderWritten[o] = true;
+            }
+    }
+    for (int o = 0; o < kMaxChannels; ++o)
+        std::swap(_previous[o], _newest[o]);
+    for (int i = 0; i < _numInputs; ++i)
+        kernels::clearBuffer(_inCollect[i], _fftFloats);
+}
+
+// Adds count samples to the partition being collected and computes its output so far: the
+// collected piece (zero beyond it) with the first partition, plus the older partitions' sum.
+void PartitionConvolver::extendPartition(const float* const* inputs, int offset, int count) {
+    const int groups = _fftLength / 8 + 1;
+    const size_t spectrumBytes = sizeof(float) * static_cast<size_t>(8 * groups);
+    for (int i = 0; i < _numInputs; ++i) {
+        kernels::collectInput(_inCollect[i], _half, _position, count, inputs[i] + offset);
+        std::memcpy(_inConvert[i], _inCollect[i], sizeof(float) * static_cast<size_t>(_fftFloats));
+    }
+    transformInputsNow();
+    bool written[kMaxChannels];
+    for (int o = 0; o < _numOutputs; ++o) {
+        written[o] = _olderWritten[o];
+        if (written[o])
+            std::memcpy(_accumulate[o], _olderSum[o], spectrumBytes);
+    }
+    for (int i = 0; i < _numInputs; ++i)
+        for (int j = 0; j < _numIRs; ++j) {
+            const int o = _routing[i][j];
+            if (o < 0)
+                continue;
+            mac(_inConvert[i], _irSpectra[j][0], _accumulate[o], groups, !written[o]);
+            written[o] = true;
+        }
+    for (int o = 0; o < _numOutputs; ++o)
+        if (!written[o])
+            kernels::clearBuffer(_accumulate[o], 8 * groups);
+    for (int o = 0; o < kMaxChannels; ++o)
+        std::swap(_accumulate[o], _outConvert[o]);
+    transformOutputsNow();
+    for (int o = 0; o < kMaxChannels; ++o)
+        std::swap(_outConvert[o], _newest[o]);
+    _position += count;
+    if (_position == _partitionLength) {
+        // The partition is whole: its spectrum joins the delay line.
+        insertSpectra();
+        _position = 0;
+    }
+}
+
 void PartitionConvolver::block(bool replace, int frames, const float* const* inputs, float** outputs,
                                bool* partial) {
     if (partial)
@@ -569,29 +654,25 @@ void PartitionConvolver::block(bool replace, int frames, const float* const* inp
         return;
     int offset = 0;
     while (frames > 0) {
-        const int c = frames < _partitionLength ? frames : _partitionLength;
-        collectBlock(inputs, offset, c);
-        transformInputsNow();
-        insertSpectra();
-        multiplyAll();
-        if (outputs) {
-            for (int o = 0; o < _numOutputs; ++o) {
-                // An output without a route is silence; it shares a transform with its pair's
-                // other output, whose rounding it would otherwise carry at a very low level.
-                if (!_outputRouted[o]) {
-                    if (replace)
-                        kernels::clearBuffer(outputs[o] + offset, c);
-                    continue;
-                }
-                kernels::blockOutputNewest(outputs[o] + offset, _newest[o], c, _scale, replace);
-                kernels::blockOutputPrevious(outputs[o] + offset, _previous[o], _partitionLength, c, _scale);
-            }
+        const int position = _position;
+        const int c = frames < _partitionLength - position ? frames : _partitionLength - position;
+        if (position == 0 && c == _partitionLength) {
+            collectBlock(inputs, offset, c);
+            transformInputsNow();
+            insertSpectra();
+            multiplyAll();
+        } else {
+            if (position == 0)
+                startPartition();
+            extendPartition(inputs, offset, c);
         }
+        if (outputs)
+            writeBlockOutput(replace, outputs, offset, position, c);
         offset += c;
         frames -= c;
-        if (partial)
-            *partial = c < _partitionLength;
     }
+    if (partial)
+        *partial = _position != 0;
 }
 
 void PartitionConvolver::processBlock(bool replace, int frames, float** inputs, float** outputs,

@@ -3,6 +3,7 @@
 #include "RealFFT.h"
 
 #include <cstdint>
+#include <memory>
 
 class AlignedMemPool;
 
@@ -10,6 +11,11 @@ class AlignedMemPool;
 // multiplies and transforms back inside each call and adds no latency; spread manner (`process`)
 // collects one partition period and spreads the work for it over the next period, so its output
 // lags the input by one FFT length. Inputs and outputs are transformed in pairs.
+//
+// In block manner a call may end inside a partition: the piece stays in the collecting buffer and
+// the next call extends the same partition. The older partitions' share of that partition's
+// output is summed once when the partition starts; each piece then costs one transform of every
+// input and output and the multiply with the first partition only.
 class PartitionConvolver {
 public:
     static constexpr int kMaxChannels = 8;
@@ -38,8 +44,8 @@ public:
     // Spread manner, with and without output.
     void process(bool replace, int frames, float** inputs, float** outputs);
     void feed(bool replace, int frames, float** inputs);
-    // Block manner, with and without output; partial reports that the call ended with a piece
-    // shorter than the partition length.
+    // Block manner, with and without output; partial reports that the call ended inside a
+    // partition (the next call continues it).
     void processBlock(bool replace, int frames, float** inputs, float** outputs, bool* partial);
     void feedBlock(int frames, float** inputs);
     // Block manner without output, for rebuilding the delay line from history: transforms one
@@ -80,6 +86,10 @@ private:
     void block(bool replace, int frames, const float* const* inputs, float** outputs, bool* partial);
     void collectBlock(const float* const* inputs, int offset, int count);
     void multiplyAll();
+    void mac(const float* a, const float* b, float* c, int groups, bool store) const;
+    void startPartition();
+    void extendPartition(const float* const* inputs, int offset, int count);
+    void writeBlockOutput(bool replace, float** outputs, int offset, int position, int count);
 
     int32_t _processorHasSSE = 0;
     int32_t _useSSE = 0;
@@ -96,6 +106,10 @@ private:
     float* _outConvert[kMaxChannels] = {};
     float* _newest[kMaxChannels] = {};
     float* _previous[kMaxChannels] = {};
+    // Block manner: per output the spectrum sum of the older partitions for the partition being
+    // collected, and whether any route wrote it.
+    float* _olderSum[kMaxChannels] = {};
+    bool _olderWritten[kMaxChannels] = {};
     int32_t _routing[kMaxChannels][kMaxChannels];
     int32_t _numInputs = 0;
     int32_t _numIRs = 0;
@@ -122,7 +136,7 @@ private:
     fft::StepPlan _plan;
     int32_t _coverage = -1;
     int32_t _partitionLength = 0;
-    AlignedMemPool* _pool = nullptr;
+    std::unique_ptr<AlignedMemPool> _pool;
 
     // Bookkeeping beyond the algorithm's state.
     bool _allocFailed = false;
