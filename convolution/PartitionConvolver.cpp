@@ -14,6 +14,10 @@ namespace {
 // Queried when the library loads, so that no call on the audio thread initialises it.
 const bool kHasAVX = cpuHasAVX();
 
+// Estimated cost of multiplying one input spectrum with one partition, per complex point of the
+// FFT length, in the units of fft::stepCost (the spectra mostly come from memory, not the cache).
+constexpr double kMacPerPoint = 0.4;
+
 int floatsBytes(int floats) {
     return floats * static_cast<int>(sizeof(float));
 }
@@ -176,7 +180,9 @@ bool PartitionConvolver::allocate(int exponent, int inputs, int irs, int outputs
             f = true;
     _coverage = -1;
     _partitionCount = _quarterCount = _quartersDone = _forwardSteps = _inverseSteps = 0;
+    _completed = false;
     buildRouting(routingMode);
+    buildSchedule();
     if (firstTime) {
         for (int c = 0; c < kMaxChannels; ++c)
             _irSpectra[c] = _inSpectra[c] = nullptr;
@@ -190,6 +196,32 @@ bool PartitionConvolver::allocate(int exponent, int inputs, int irs, int outputs
     // The twiddle table is built here, outside any audio call.
     fft::prepare(_fftFloats, _work, _twiddles);
     return true;
+}
+
+void PartitionConvolver::buildSchedule() {
+    const int S = _plan.count;
+    int routes = 0;
+    for (int i = 0; i < kMaxChannels; ++i)
+        for (int j = 0; j < kMaxChannels; ++j)
+            if (_routing[i][j] >= 0)
+                ++routes;
+    double sum = 0.0;
+    int k = 0;
+    _schedule[k] = 0.0;
+    for (int pair = 0; pair < _inputPairs; ++pair)
+        for (int step = 0; step < S && k < kMaxScheduleItems; ++step) {
+            sum += fft::stepCost(step, _plan, _fftFloats, false, 2 * pair + 1 < _numInputs);
+            _schedule[++k] = sum;
+        }
+    // The completion multiplies the newest spectra with the first partition.
+    sum += kMacPerPoint * _fftLength * routes;
+    if (k < kMaxScheduleItems)
+        _schedule[++k] = sum;
+    for (int pair = 0; pair < _outputPairs; ++pair)
+        for (int step = 0; step < S && k < kMaxScheduleItems; ++step) {
+            sum += fft::stepCost(step, _plan, _fftFloats, true, 2 * pair + 1 < _numOutputs);
+            _schedule[++k] = sum;
+        }
 }
 
 void PartitionConvolver::buildRouting(int routingMode) {
@@ -321,6 +353,7 @@ void PartitionConvolver::setIR(int channel, const float* samples) {
 
 void PartitionConvolver::reset() {
     _position = _quartersDone = _forwardSteps = _inverseSteps = 0;
+    _completed = false;
     for (int c = 0; c < kMaxChannels; ++c) {
         for (float* p : {_inCollect[c], _inConvert[c], _accumulate[c], _outConvert[c], _newest[c], _previous[c],
                          _olderSum[c]})
@@ -446,32 +479,38 @@ void PartitionConvolver::rotateOutputs() {
 void PartitionConvolver::advance(int position) {
     const int S = _plan.count;
     const int forwardTotal = _inputPairs * S;
-    const int W = (_inputPairs + _outputPairs) * S;
-    const int target = static_cast<int>(static_cast<int64_t>(W) * position / _half);
-    const int forwardTarget = target < forwardTotal ? target : forwardTotal;
-    bool completed = false;
-    while (_forwardSteps + _inverseSteps < forwardTarget) {
-        forwardStep(_forwardSteps + _inverseSteps);
-        if (++_forwardSteps == forwardTotal)
-            completed = true;
+    const int items = forwardTotal + 1 + _outputPairs * S;
+    const bool periodEnd = position >= _half;
+    const double goal = _schedule[items] * position / _half;
+    bool completedNow = false;
+    // An item is done once the period has reached the middle of its share.
+    for (int done = _forwardSteps + (_completed ? 1 : 0) + _inverseSteps; done < items; ++done) {
+        if (!periodEnd && 0.5 * (_schedule[done] + _schedule[done + 1]) > goal)
+            break;
+        if (done < forwardTotal) {
+            forwardStep(done);
+            ++_forwardSteps;
+        } else if (done == forwardTotal) {
+            insertSpectra();
+            multiplyUpTo(_quarterCount - 1, true);
+            finishAccumulation();
+            _quartersDone = 0;
+            _multiplyBase = _delayHead + 1;
+            _completionPosition = position;
+            _completed = completedNow = true;
+        } else {
+            inverseStep(done - forwardTotal - 1);
+            ++_inverseSteps;
+        }
     }
-    if (completed) {
-        insertSpectra();
-        multiplyUpTo(_quarterCount - 1, true);
-        finishAccumulation();
-        _quartersDone = 0;
-        _multiplyBase = _delayHead + 1;
-        _completionPosition = position;
-    } else {
+    if (!completedNow && _quarterCount > 4) {
+        // The partitions but the first are spread evenly from one completion to the next; the
+        // first waits for the completion, which needs the newest spectra.
         const int h1 = _half - 1;
         const int q =
             static_cast<int>(static_cast<int64_t>((_half - _completionPosition + position - 2) % h1) *
-                             (_quarterCount - 1) / h1);
+                             (_quarterCount - 4) / h1);
         multiplyUpTo(q, false);
-    }
-    while (_forwardSteps + _inverseSteps < target && _forwardSteps + _inverseSteps >= forwardTotal) {
-        inverseStep(_forwardSteps + _inverseSteps - forwardTotal);
-        ++_inverseSteps;
     }
 }
 
@@ -499,6 +538,7 @@ void PartitionConvolver::spread(bool replace, int frames, float** inputs, float*
             for (int i = 0; i < kMaxChannels; ++i)
                 std::swap(_inCollect[i], _inConvert[i]);
             _forwardSteps = 0;
+            _completed = false;
             _position = 0;
             rotateOutputs();
         }

@@ -70,6 +70,7 @@ public:
 
 private:
     void buildRouting(int routingMode);
+    void buildSchedule();
     void freeSpectra();
     void freeTimeBuffers();
     void advance(int position);
@@ -123,6 +124,11 @@ private:
     bool _firstWrite[kMaxChannels][4] = {};
     int32_t _forwardSteps = 0;
     int32_t _inverseSteps = 0;
+    bool _completed = false; // spread manner: this period's input spectra are in the delay line
+    // Spread manner: the period's work in order (forward steps, the completion with its multiply,
+    // inverse steps) as cumulative estimated cost, so that each call does its share by cost.
+    static constexpr int kMaxScheduleItems = 4 * 32 + 1 + 4 * 32;
+    double _schedule[kMaxScheduleItems + 1] = {};
     float _scale = 1.0f;
     int32_t _latency = 0;
     // Per channel an array of partitionCount spectrum pointers. Impulse-response spectra hold only

@@ -40,6 +40,11 @@ void forward1Step(int step, const StepPlan& plan, int n, float* a, int* work, fl
 void inverse2Step(int step, const StepPlan& plan, int n, float* a, float* b, int* work, float* w);
 void inverse1Step(int step, const StepPlan& plan, int n, float* a, int* work, float* w);
 
+// Estimated cost of one step of forward2Step/forward1Step (inverse false) or inverse2Step/
+// inverse1Step (inverse true), pair telling the two-channel forms, in nanoseconds of a typical
+// core, so that a stage can spread steps by their cost instead of their count.
+double stepCost(int step, const StepPlan& plan, int n, bool inverse, bool pair);
+
 // Interleaved to grouped layout for the first N/8 + 1 groups.
 void group(float* buffer, int n);
 // Grouped to interleaved layout; also fills bins N/2 + 1..N - 1 with the conjugates of bins
