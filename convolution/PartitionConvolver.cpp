@@ -210,7 +210,10 @@ void PartitionConvolver::buildSchedule() {
     _schedule[k] = 0.0;
     for (int pair = 0; pair < _inputPairs; ++pair)
         for (int step = 0; step < S && k < kMaxScheduleItems; ++step) {
-            sum += fft::stepCost(step, _plan, _fftFloats, false, 2 * pair + 1 < _numInputs);
+            // Pairs are collected packed, so their step 0 has nothing to do.
+            const bool paired = 2 * pair + 1 < _numInputs;
+            if (step != 0 || !paired)
+                sum += fft::stepCost(step, _plan, _fftFloats, false, paired);
             _schedule[++k] = sum;
         }
     // The completion multiplies the newest spectra with the first partition.
@@ -425,9 +428,10 @@ void PartitionConvolver::forwardStep(int d) {
     const int step = d % _plan.count;
     const int pair = d / _plan.count;
     const int a = 2 * pair, b = 2 * pair + 1;
-    if (b < _numInputs)
-        fft::forward2Step(step, _plan, _fftFloats, _inConvert[a], _inConvert[b], _work, _twiddles);
-    else
+    if (b < _numInputs) {
+        if (step != 0) // the pair was collected packed
+            fft::forward2Step(step, _plan, _fftFloats, _inConvert[a], _inConvert[b], _work, _twiddles);
+    } else
         fft::forward1Step(step, _plan, _fftFloats, _inConvert[a], _work, _twiddles);
 }
 
@@ -514,14 +518,25 @@ void PartitionConvolver::advance(int position) {
     }
 }
 
+// Inputs are collected for the transforms that take them: a pair packed into the first one's
+// buffer (second signal in the imaginary parts), an input without a partner on its own.
+void PartitionConvolver::collectPacked(const float* const* inputs, int offset, int position, int count) {
+    for (int i = 0; i < _numInputs; i += 2) {
+        if (i + 1 < _numInputs)
+            kernels::collectPair(_inCollect[i], _half, position, count, inputs[i] + offset,
+                                 inputs[i + 1] + offset);
+        else
+            kernels::collectInput(_inCollect[i], _half, position, count, inputs[i] + offset);
+    }
+}
+
 void PartitionConvolver::spread(bool replace, int frames, float** inputs, float** outputs) {
     if (frames < 1 || _inactive)
         return;
     int offset = 0;
     while (frames > 0) {
         const int c = frames < _half - _position ? frames : _half - _position;
-        for (int i = 0; i < _numInputs; ++i)
-            kernels::collectInput(_inCollect[i], _half, _position, c, inputs[i] + offset);
+        collectPacked(inputs, offset, _position, c);
         if (outputs)
             for (int o = 0; o < _numOutputs; ++o) {
                 if (_outputRouted[o])
@@ -554,10 +569,10 @@ void PartitionConvolver::feed(bool replace, int frames, float** inputs) {
 }
 
 void PartitionConvolver::collectBlock(const float* const* inputs, int offset, int count) {
-    for (int i = 0; i < _numInputs; ++i) {
+    collectPacked(inputs, offset, 0, count);
+    for (int i = 0; i < _numInputs; i += 2) {
+        // Points count..H-1 and H+count..2H-1 are zero; H..H+count-1 were cleared by the collection.
         float* buf = _inCollect[i];
-        kernels::collectInput(buf, _half, 0, count, inputs[i] + offset);
-        // Points count..H-1 and H..2H-1 are zero: collectInput cleared H..H+count-1.
         kernels::clearBuffer(buf + 2 * count, 2 * (_half - count));
         kernels::clearBuffer(buf + 2 * (_half + count), 2 * (_half - count));
     }
@@ -571,7 +586,7 @@ void PartitionConvolver::transformInputsNow() {
     for (int pair = 0; pair < _inputPairs; ++pair) {
         const int a = 2 * pair, b = 2 * pair + 1;
         if (b < _numInputs)
-            fft::forward2(_fftFloats, _inConvert[a], _inConvert[b], _work, _twiddles);
+            fft::forward2Packed(_fftFloats, _inConvert[a], _inConvert[b], _work, _twiddles);
         else
             fft::forward1(_fftFloats, _inConvert[a], _work, _twiddles);
     }
@@ -642,7 +657,7 @@ void PartitionConvolver::startPartition() {
     }
     for (int o = 0; o < kMaxChannels; ++o)
         std::swap(_previous[o], _newest[o]);
-    for (int i = 0; i < _numInputs; ++i)
+    for (int i = 0; i < _numInputs; i += 2)
         kernels::clearBuffer(_inCollect[i], _fftFloats);
 }
 
@@ -651,10 +666,10 @@ void PartitionConvolver::startPartition() {
 void PartitionConvolver::extendPartition(const float* const* inputs, int offset, int count) {
     const int groups = _fftLength / 8 + 1;
     const size_t spectrumBytes = sizeof(float) * static_cast<size_t>(8 * groups);
-    for (int i = 0; i < _numInputs; ++i) {
-        kernels::collectInput(_inCollect[i], _half, _position, count, inputs[i] + offset);
+    collectPacked(inputs, offset, _position, count);
+    // The transform works in place, so the collected piece is transformed from a copy.
+    for (int i = 0; i < _numInputs; i += 2)
         std::memcpy(_inConvert[i], _inCollect[i], sizeof(float) * static_cast<size_t>(_fftFloats));
-    }
     transformInputsNow();
     bool written[kMaxChannels];
     for (int o = 0; o < _numOutputs; ++o) {

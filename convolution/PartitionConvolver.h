@@ -86,6 +86,7 @@ private:
     void spread(bool replace, int frames, float** inputs, float** outputs);
     void block(bool replace, int frames, const float* const* inputs, float** outputs, bool* partial);
     void collectBlock(const float* const* inputs, int offset, int count);
+    void collectPacked(const float* const* inputs, int offset, int position, int count);
     void multiplyAll();
     void mac(const float* a, const float* b, float* c, int groups, bool store) const;
     void startPartition();

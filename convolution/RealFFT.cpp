@@ -505,6 +505,10 @@ void complexInverse(int n, float* a, int* work, float* w) {
 
 void forward2(int n, float* a, float* b, int* work, float* w) {
     pack(n, a, b);
+    forward2Packed(n, a, b, work, w);
+}
+
+void forward2Packed(int n, float* a, float* b, int* work, float* w) {
     complexForward(n, a, work, w);
     separate(n, a, b);
     group(a, n);
