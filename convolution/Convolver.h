@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AlignedMemPool.h"
-#include "PartitionConvolver.h"
-
 #include <cstdint>
 #include <memory>
+
+class AlignedMemPool;
+class PartitionConvolver;
 
 // Non-uniformly partitioned FFT convolver: up to eight inputs, eight impulse-response channels and
 // eight outputs, with no added latency or a fixed latency of 2^9..2^13 samples. Three uniformly

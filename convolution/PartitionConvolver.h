@@ -100,6 +100,7 @@ private:
     int32_t _half = 0;      // H = N / 2
     int32_t _fftFloats = 0; // 2N
     int32_t _position = 0;
+    // Tables, time buffers and spectra are blocks of _pool.
     int32_t* _work = nullptr;
     float* _twiddles = nullptr;
     float* _inConvert[kMaxChannels] = {};
