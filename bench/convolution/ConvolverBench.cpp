@@ -203,7 +203,9 @@ BENCHMARK(BM_PartialBlocks)
 // Evenness of the cost per block (args: response seconds, sample rate, block, true stereo), latency
 // 0: each iteration runs 20 s of audio and times every block in thread CPU time, which time
 // slices given to other processes do not inflate. Counters: the 99.9th percentile and the largest
-// block against the median block, and the same for wall-clock time. The first iteration also
+// block against the median block, the same for wall-clock time, and the largest median at one
+// block position within the tail's FFT length against the median block (the schedule's own peak,
+// which load on the machine barely moves). The first iteration also
 // prints to stderr a histogram of block time over the median and the median time of each block
 // position within the tail stage's FFT length, which shows the stage work behind a peak.
 void BM_EvenCost(benchmark::State& state) {
@@ -228,6 +230,8 @@ void BM_EvenCost(benchmark::State& state) {
     const int phases = std::max(1, 16384 / block);
     std::vector<double> cpu(blocks), wall(blocks);
     std::vector<double> allCpu, allWall;
+    std::vector<std::vector<double>> byPosition(phases);
+    long blockIndex = 0;
     bool printed = false;
     for (auto _ : state) {
         for (int b = 0; b < blocks; ++b) {
@@ -238,6 +242,9 @@ void BM_EvenCost(benchmark::State& state) {
             wall[b] = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
         }
         benchmark::DoNotOptimize(out0.data());
+        for (int b = 0; b < blocks; ++b)
+            byPosition[(blockIndex + b) % phases].push_back(cpu[b]);
+        blockIndex += blocks;
         allCpu.insert(allCpu.end(), cpu.begin(), cpu.end());
         allWall.insert(allWall.end(), wall.begin(), wall.end());
         if (!printed) {
@@ -278,6 +285,14 @@ void BM_EvenCost(benchmark::State& state) {
     double p999 = 0, largest = 0, wallP999 = 0, wallLargest = 0;
     const double median = ratios(allCpu, p999, largest);
     ratios(allWall, wallP999, wallLargest);
+    // The stage schedule repeats with the tail's FFT length: the median at each position in it is
+    // the cost of that position without the machine's random disturbances.
+    double peak = 0;
+    for (auto& at : byPosition) {
+        std::nth_element(at.begin(), at.begin() + at.size() / 2, at.end());
+        peak = std::max(peak, at[at.size() / 2]);
+    }
+    state.counters["position_peak_over_median"] = peak / median;
     state.counters["median_block_us"] = median * 1e6;
     state.counters["p999_over_median"] = p999;
     state.counters["max_over_median"] = largest;
@@ -295,7 +310,7 @@ BENCHMARK(BM_EvenCost)
     ->Args({3, 44100, 128, 1})
     ->Args({3, 44100, 256, 1})
     ->Args({10, 96000, 1024, 1})
-    ->Iterations(2)
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 void BM_OurFFT(benchmark::State& state) {
