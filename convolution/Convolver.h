@@ -1,3 +1,4 @@
+// The three-stage partitioned FFT convolver: a head stage, a middle and a tail stage spread over blocks.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// One stage of uniformly partitioned FFT convolution over up to eight inputs and outputs.
 #pragma once
 
 #include "RealFFT.h"

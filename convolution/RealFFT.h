@@ -1,3 +1,4 @@
+// The real FFT of the convolution stages, with its two-channel and stepped forms.
 #pragma once
 
 // In-place single-precision radix-4 FFT on interleaved (real, imaginary) floats, with the real

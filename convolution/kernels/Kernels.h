@@ -1,3 +1,4 @@
+// Multiply-accumulate and transfer kernels of the convolution stages: portable, SSE and AVX.
 #pragma once
 
 // Inner loops of a convolution stage. Spectra are grouped (four real parts, then four imaginary
