@@ -1,3 +1,4 @@
+// The plain-text clipboard.
 #pragma once
 
 #include <string>

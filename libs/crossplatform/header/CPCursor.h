@@ -1,3 +1,4 @@
+// The mouse cursor shapes shown over our windows.
 #pragma once
 
 // The mouse cursor shapes.

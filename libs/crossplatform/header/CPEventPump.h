@@ -1,3 +1,4 @@
+// The GUI thread's pump of window input, paints and timers.
 #pragma once
 
 // The GUI thread's pump, called from every editor idle and effect idle call: while one of our

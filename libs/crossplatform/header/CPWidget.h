@@ -1,3 +1,4 @@
+// Widgets: the OS window with its virtual input and paint handlers, the input records, paint contexts.
 #pragma once
 
 #include <cstdint>

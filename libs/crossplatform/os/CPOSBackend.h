@@ -1,3 +1,4 @@
+// The desktop backends: one implementation of every concern, chosen when the first window opens.
 #pragma once
 
 #include "CPDialogHook.h"

@@ -1,3 +1,4 @@
+// Backend interface: the clipboard text.
 #pragma once
 
 #include <string>

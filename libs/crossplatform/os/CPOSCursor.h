@@ -1,3 +1,4 @@
+// Backend interface: the cursor shape.
 #pragma once
 
 // What a cursor backend provides: the shape shown over our windows (a CPCursorType, already

@@ -1,3 +1,4 @@
+// Backend interface: the event source of the pump, and the dispatcher that turns events into records.
 #pragma once
 
 #include "os/CPOSWindow.h"

@@ -1,3 +1,4 @@
+// Backend interface: copying a pixel buffer to a window.
 #pragma once
 
 #include <cstdint>

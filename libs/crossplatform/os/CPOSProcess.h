@@ -1,3 +1,4 @@
+// Running a helper program with an argument vector.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// The widget side used by the pump: pending paints and windows destroyed under us.
 #pragma once
 
 #include "CPWidget.h"

@@ -1,3 +1,4 @@
+// Backend interface: native windows, their geometry, focus and the neutral event record.
 #pragma once
 
 #include <cstdint>

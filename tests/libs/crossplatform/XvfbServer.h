@@ -1,3 +1,4 @@
+// A private Xvfb server for one test.
 #pragma once
 
 #include <cerrno>

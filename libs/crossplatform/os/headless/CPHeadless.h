@@ -1,3 +1,4 @@
+// The headless backend's concerns, as its opener assembles them.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The headless backend's in-memory screen, for tests and tools.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The X11 backend's connection, error trap and concerns.
 #pragma once
 
 // The X11 backend's shared state: one process-wide connection, opened at the first window and
@@ -25,6 +26,9 @@ struct CPX11Connection {
     // The windows we made; events for any other window are not ours.
     std::set<Window> windows;
     Time lastTime = CurrentTime; // of the last input event
+    // The window whose focus the widgets were told of (0 none): focus set by us is reported at
+    // once, as SetFocus does, and the server's later report of it is not repeated.
+    Window reportedFocus = 0;
 };
 
 // The open connection, null when closed.

@@ -119,6 +119,8 @@ bool translate(CPX11Connection& c, XEvent& x, CPOSEvent& e) {
         const Window gone = x.xdestroywindow.window;
         if (!c.windows.erase(gone))
             return false;
+        if (c.reportedFocus == gone)
+            c.reportedFocus = 0;
         e.type = CPOSEvent::kDestroyed;
         e.window = gone;
         return true;
@@ -171,6 +173,16 @@ bool translate(CPX11Connection& c, XEvent& x, CPOSEvent& e) {
         if (x.xfocus.mode == NotifyGrab || x.xfocus.mode == NotifyUngrab || x.xfocus.detail == NotifyPointer ||
             x.xfocus.detail == NotifyInferior)
             return false;
+        // A change that the widgets were already told of is not reported again.
+        if (x.type == FocusIn) {
+            if (c.reportedFocus == window)
+                return false;
+            c.reportedFocus = window;
+        } else {
+            if (c.reportedFocus != window)
+                return false;
+            c.reportedFocus = 0;
+        }
         e.type = x.type == FocusIn ? CPOSEvent::kFocusIn : CPOSEvent::kFocusOut;
         return true;
     case Expose:

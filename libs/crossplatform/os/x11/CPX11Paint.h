@@ -1,3 +1,4 @@
+// Test hooks of the X11 blit.
 #pragma once
 
 // Test hooks of the X11 paint concern: whether blits may use a shared-memory segment, and

@@ -56,6 +56,8 @@ public:
         // A window the host destroyed with its parent is gone already: the error is trapped.
         XDestroyWindow(display(), static_cast<Window>(window));
         cposX11()->windows.erase(static_cast<Window>(window));
+        if (cposX11()->reportedFocus == static_cast<Window>(window))
+            cposX11()->reportedFocus = 0;
     }
     void showWindow(CPWindowHandle window, int x, int y, int width, int height) override {
         if (!ours(window))
@@ -119,6 +121,20 @@ public:
         if (!XGetWindowAttributes(display(), static_cast<Window>(window), &a) || a.map_state != IsViewable)
             return;
         XSetInputFocus(display(), static_cast<Window>(window), RevertToParent, CurrentTime);
+        CPX11Connection* c = cposX11();
+        const Window previous = c->reportedFocus;
+        if (previous == static_cast<Window>(window))
+            return;
+        c->reportedFocus = static_cast<Window>(window);
+        CPOSEvent e;
+        if (previous != 0) {
+            e.type = CPOSEvent::kFocusOut;
+            e.window = previous;
+            cposDispatch(e);
+        }
+        e.type = CPOSEvent::kFocusIn;
+        e.window = window;
+        cposDispatch(e);
     }
     bool hasFocus(CPWindowHandle window) override {
         if (!ours(window))

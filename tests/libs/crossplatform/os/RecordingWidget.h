@@ -1,3 +1,4 @@
+// A test widget that records its handler calls.
 #pragma once
 
 #include <cstdio>

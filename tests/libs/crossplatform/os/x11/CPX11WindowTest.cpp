@@ -263,7 +263,9 @@ TEST_F(X11Window, ScriptedClicksArriveAsWindowsRecords) {
     openEditor(makeParent());
     // The editor's (20, 20) is the screen's (30, 40).
     ASSERT_EQ(xdotool({"mousemove", "30", "40", "click", "1"}), 0);
-    EXPECT_EQ(await({"LDown", "LUp", "LDbl"}, 2), (std::vector<std::string>{"LDown 1 20 20", "LUp 0 20 20"}));
+    EXPECT_EQ(await({"LDown", "LUp", "LDbl", "SetFocus", "KillFocus"}, 3),
+              (std::vector<std::string>{"SetFocus", "LDown 1 20 20", "LUp 0 20 20"}))
+        << "the focus arrives before the press, once";
     editor->records.clear();
     cposResetDoubleClick();
     ASSERT_EQ(xdotool({"click", "--repeat", "3", "--delay", "60", "1"}), 0);
@@ -472,7 +474,7 @@ TEST_F(X11Window, ADialogHelperIsPlacedOverTheEditorAndBlocksItsInput) {
 
 TEST_F(X11Window, OnlyTheOpeningThreadPumps) {
     openEditor(makeParent());
-    ASSERT_EQ(xdotool({"mousemove", "30", "40", "click", "1"}), 0);
+    ASSERT_EQ(xdotool({"mousemove", "30", "40", "mousedown", "1"}), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     int polled = -1;
     std::thread other([&] {
@@ -481,7 +483,11 @@ TEST_F(X11Window, OnlyTheOpeningThreadPumps) {
     });
     other.join();
     EXPECT_TRUE(editor->only({"LDown"}).empty()) << "another thread dispatched nothing";
-    EXPECT_EQ(polled, 0) << "the state of the last dispatched event";
+    EXPECT_EQ(polled & kButtonLeft, 0) << "another thread gets the state of the last dispatched event";
+    int live = 0;
+    getMouseAndModifierState(live);
+    EXPECT_EQ(live & kButtonLeft, kButtonLeft) << "the opening thread asks the server";
+    ASSERT_EQ(xdotool({"mouseup", "1"}), 0);
     EXPECT_EQ(await({"LDown", "LUp"}, 2), (std::vector<std::string>{"LDown 1 20 20", "LUp 0 20 20"}));
 }
 
@@ -542,4 +548,21 @@ TEST_F(X11Window, AtCloseTheTextGoesToAClipboardManager) {
     EXPECT_EQ(saved, "kept after close");
     EXPECT_EQ(XGetSelectionOwner(foreign, XInternAtom(foreign, "CLIPBOARD", False)), static_cast<Window>(None))
         << "ownership released";
+}
+
+TEST_F(X11Window, AClipboardWithoutTextGivesTheEmptyText) {
+    if (!cposProgramOnPath("xclip"))
+        GTEST_SKIP() << "xclip is not installed";
+    openEditor(makeParent());
+    const Atom clipboard = XInternAtom(foreign, "CLIPBOARD", False);
+    Program image = start({"xclip", "-selection", "clipboard", "-t", "image/png", "-i", "-quiet", "-loops", "2"});
+    const std::string png = "\x89PNG\r\n\x1a\n";
+    ASSERT_EQ(::write(image.in, png.data(), png.size()), static_cast<ssize_t>(png.size()));
+    ::close(image.in);
+    image.in = -1;
+    ASSERT_TRUE(pumpUntil([&] { return XGetSelectionOwner(foreign, clipboard) != None; }));
+    EXPECT_EQ(clipboardGetText(), "");
+    clipboardSetText("after the image");
+    EXPECT_EQ(clipboardGetText(), "after the image");
+    finish(image);
 }
