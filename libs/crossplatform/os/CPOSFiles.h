@@ -6,8 +6,8 @@
 
 // File-system services of the platform.
 
-// Opens a regular file for binary reading; null for anything else (folders, FIFOs, devices).
-// Opening never blocks.
+// Opens a regular file for binary reading; null for anything else (folders, FIFOs, devices),
+// with errno EISDIR for a folder and EINVAL for other kinds. Opening never blocks.
 std::FILE* cposOpenRegularFileForReading(const std::string& path);
 // Forces the bytes of an open, already flushed file to the disk.
 bool cposSyncFile(std::FILE* file);
