@@ -1,49 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdint>
-#include <fstream>
 #include <string>
 
 #include "CPFont.h"
+#include "FontTestSupport.h"
 #include "os/CPOSTypeface.h"
 
-namespace {
-const char* const kLiberationSans = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
-
-// The Windows metrics of a TrueType file, read from its own tables (head: unitsPerEm; OS/2:
-// usWinAscent, usWinDescent).
-struct SfntMetrics {
-    int unitsPerEm = 0, winAscent = 0, winDescent = 0;
-};
-
-bool readSfntMetrics(const std::string& path, SfntMetrics& out) {
-    std::ifstream in(path, std::ios::binary);
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto u16 = [&](std::size_t at) {
-        return at + 2 <= data.size() ? (static_cast<unsigned char>(data[at]) << 8) | static_cast<unsigned char>(data[at + 1])
-                                     : 0;
-    };
-    auto u32 = [&](std::size_t at) { return (static_cast<std::uint32_t>(u16(at)) << 16) | u16(at + 2); };
-    const int tables = u16(4);
-    for (int i = 0; i < tables; ++i) {
-        const std::size_t record = 12 + 16 * static_cast<std::size_t>(i);
-        const std::string tag = data.substr(record, 4);
-        const std::size_t offset = u32(record + 8);
-        if (tag == "head")
-            out.unitsPerEm = u16(offset + 18);
-        if (tag == "OS/2") {
-            out.winAscent = u16(offset + 74);
-            out.winDescent = u16(offset + 76);
-        }
-    }
-    return out.unitsPerEm > 0 && out.winAscent > 0;
-}
-
-bool haveLiberation() {
-    return std::ifstream(kLiberationSans).good();
-}
-} // namespace
+using fonttest::haveLiberation;
+using fonttest::liberationSans;
 
 TEST(Font, DefaultsAndLogFont) {
     CPFont font;
@@ -136,8 +101,8 @@ TEST(Font, OSFontLivesOnlyWhileInUse) {
 TEST(Font, ArialIsLiberationSansWithWindowsAscent) {
     if (!haveLiberation())
         GTEST_SKIP() << "fonts-liberation is not installed";
-    SfntMetrics metrics;
-    ASSERT_TRUE(readSfntMetrics(kLiberationSans, metrics));
+    fonttest::SfntMetrics metrics;
+    ASSERT_TRUE(fonttest::readSfntMetrics(liberationSans(), metrics));
     for (int em : {6, 9, 12, 16, 23, 48, 100}) {
         CPOSFontRequest request;
         request.family = "Arial";
@@ -145,10 +110,9 @@ TEST(Font, ArialIsLiberationSansWithWindowsAscent) {
         std::unique_ptr<CPOSTypeface> face = CPOSTypeface::open(request);
         ASSERT_NE(face, nullptr);
         EXPECT_EQ(face->familyName(), "Liberation Sans");
-        EXPECT_EQ(face->fileName(), kLiberationSans);
-        const double scale = static_cast<double>(em) / metrics.unitsPerEm;
-        EXPECT_EQ(face->ascent(), static_cast<int>(metrics.winAscent * scale + 0.5)) << "em " << em;
-        EXPECT_EQ(face->descent(), static_cast<int>(metrics.winDescent * scale + 0.5)) << "em " << em;
+        EXPECT_EQ(face->fileName(), liberationSans());
+        EXPECT_EQ(face->ascent(), metrics.scaled(metrics.winAscent, em)) << "em " << em;
+        EXPECT_EQ(face->descent(), metrics.scaled(metrics.winDescent, em)) << "em " << em;
     }
 }
 
