@@ -5,8 +5,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "CPBitmap.h"
@@ -15,6 +13,7 @@
 #include "CPUtf8.h"
 #include "FontTestSupport.h"
 #include "TestFolder.h"
+#include "TestProcess.h"
 #include "os/CPOSTypeface.h"
 
 namespace {
@@ -24,21 +23,8 @@ int runReference(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv = {"/usr/bin/python3",
                                      std::string(ONDEVAR_SOURCE_DIR) + "/tests/libs/crossplatform/render_reference.py"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> args;
-    for (std::string& a : argv)
-        args.push_back(&a[0]);
-    args.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
-        ::execvp(args[0], args.data());
-        ::_exit(77);
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+    const int status = runProgram(argv);
+    return status == 127 ? 77 : status;
 }
 
 CPFont pixelFont(int pixels, int flags = CPFont::kAntialiased) {
