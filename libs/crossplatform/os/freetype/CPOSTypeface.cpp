@@ -43,6 +43,8 @@ public:
     // The file fontconfig chooses for the family, weight and slant; false when it finds none.
     // Answers are kept, so a layout's many text measurements match once.
     bool match(const std::string& family, int weight, bool italic, FontFile& out) {
+        if (!_config)
+            return false;
         const auto key = std::make_tuple(family, weight, italic);
         auto it = _matches.find(key);
         if (it == _matches.end())
@@ -52,16 +54,20 @@ public:
     }
 
 private:
-    Engine() {
+    // A fontconfig configuration of our own: the host's (a GTK host has one) is never changed
+    // or finished, and ours is freed when the module is unloaded.
+    Engine() : _config(FcInitLoadConfigAndFonts()) {
         if (FT_Init_FreeType(&_library) != 0)
             _library = nullptr;
     }
     ~Engine() {
         if (_library)
             FT_Done_FreeType(_library);
+        if (_config)
+            FcConfigDestroy(_config);
     }
 
-    static bool runMatch(const std::string& family, int weight, bool italic, FontFile& out) {
+    bool runMatch(const std::string& family, int weight, bool italic, FontFile& out) {
         out = FontFile();
         FcPattern* pattern = FcPatternCreate();
         if (!pattern)
@@ -72,10 +78,10 @@ private:
         FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
         FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
         bool found = false;
-        if (FcConfigSubstitute(nullptr, pattern, FcMatchPattern)) {
+        if (FcConfigSubstitute(_config, pattern, FcMatchPattern)) {
             FcDefaultSubstitute(pattern);
             FcResult result = FcResultNoMatch;
-            FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+            FcPattern* match = FcFontMatch(_config, pattern, &result);
             if (match) {
                 FcChar8* file = nullptr;
                 int index = 0;
@@ -96,6 +102,7 @@ private:
         return found;
     }
 
+    FcConfig* _config;
     FT_Library _library = nullptr;
     std::map<std::tuple<std::string, int, bool>, std::pair<bool, FontFile>> _matches;
 };
