@@ -110,7 +110,7 @@ private:
 class FreeTypeface : public CPOSTypeface {
 public:
     FreeTypeface(FT_Face face, const FontFile& file, int pixelHeight, bool antialiased)
-        : _face(face), _file(file), _pixelHeight(pixelHeight) {
+        : _face(face), _file(file) {
         _loadFlags = antialiased ? FT_LOAD_TARGET_NORMAL : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME);
         const long long em = pixelHeight;
         const long long unitsPerEm = face->units_per_EM > 0 ? face->units_per_EM : 2048;
@@ -215,7 +215,6 @@ private:
 
     FT_Face _face;
     FontFile _file;
-    int _pixelHeight;
     FT_Int32 _loadFlags;
     int _ascent = 0;
     int _descent = 0;
