@@ -5,7 +5,8 @@
 
 // Mounts and volumes of the platform.
 
-// The mounts table text (/proc/self/mounts), at most maxBytes; false when it cannot be read.
+// The mounts table text (/proc/self/mounts); false when it cannot be read or is larger than
+// maxBytes.
 bool cposReadMountsText(std::string& out, std::size_t maxBytes);
 // The user's home folder (absolute, no trailing '/'), empty when unknown.
 std::string cposHomeFolder();

@@ -39,6 +39,8 @@ public:
     }
 
     FT_Library library() const { return _library; }
+    // false once the engine is destroyed at unload.
+    static inline bool alive = true;
 
     // The file fontconfig chooses for the family, weight and slant; false when it finds none.
     // Answers are kept, so a layout's many text measurements match once.
@@ -61,6 +63,8 @@ private:
             _library = nullptr;
     }
     ~Engine() {
+        // Done_FreeType also frees every face still open.
+        alive = false;
         if (_library)
             FT_Done_FreeType(_library);
         if (_config)
@@ -126,7 +130,10 @@ public:
         _ascent = static_cast<int>((2 * ascentUnits * em + unitsPerEm) / (2 * unitsPerEm));
         _descent = static_cast<int>((2 * std::max(0LL, descentUnits) * em + unitsPerEm) / (2 * unitsPerEm));
     }
-    ~FreeTypeface() override { FT_Done_Face(_face); }
+    ~FreeTypeface() override {
+        if (Engine::alive)
+            FT_Done_Face(_face);
+    }
 
     int ascent() const override { return _ascent; }
     int descent() const override { return _descent; }

@@ -11,20 +11,6 @@
 #include "os/CPOSFiles.h"
 
 namespace {
-// The file's text, at most maxBytes; false when it cannot be opened.
-bool readSmallFile(const std::string& path, std::string& out, std::size_t maxBytes) {
-    out.clear();
-    std::FILE* file = cposOpenRegularFileForReading(path);
-    if (!file)
-        return false;
-    char buffer[4096];
-    std::size_t n;
-    while (out.size() < maxBytes && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        out.append(buffer, n < maxBytes - out.size() ? n : maxBytes - out.size());
-    std::fclose(file);
-    return true;
-}
-
 std::string canonical(const std::string& path) {
     char resolved[PATH_MAX];
     return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
@@ -51,7 +37,7 @@ std::string unescapeUdev(const std::string& name) {
 } // namespace
 
 bool cposReadMountsText(std::string& out, std::size_t maxBytes) {
-    return readSmallFile("/proc/self/mounts", out, maxBytes);
+    return cposReadRegularFile("/proc/self/mounts", out, maxBytes);
 }
 
 std::string cposHomeFolder() {
@@ -84,7 +70,7 @@ bool cposIsRemovableDevice(const std::string& device) {
     const std::string sys = "/sys/class/block/" + real.substr(slash + 1);
     std::string text;
     // A partition carries no flag of its own: its disk's folder is the parent.
-    if (!readSmallFile(sys + "/removable", text, 16) && !readSmallFile(sys + "/../removable", text, 16))
+    if (!cposReadRegularFile(sys + "/removable", text, 16) && !cposReadRegularFile(sys + "/../removable", text, 16))
         return false;
     return !text.empty() && text[0] == '1';
 }

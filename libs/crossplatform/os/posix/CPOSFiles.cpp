@@ -42,6 +42,28 @@ std::FILE* cposOpenRegularFileForReading(const std::string& path) {
     return file;
 }
 
+bool cposReadRegularFile(const std::string& path, std::string& out, std::size_t maxBytes) {
+    out.clear();
+    std::FILE* file = cposOpenRegularFileForReading(path);
+    if (!file)
+        return false;
+    char buffer[4096];
+    std::size_t n;
+    bool ok = true;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        out.append(buffer, n);
+        if (out.size() > maxBytes) {
+            ok = false;
+            break;
+        }
+    }
+    ok = ok && !std::ferror(file);
+    std::fclose(file);
+    if (!ok)
+        out.clear();
+    return ok;
+}
+
 bool cposIsReadableRegularFile(const std::string& path) {
     std::FILE* file = cposOpenRegularFileForReading(path);
     if (!file)

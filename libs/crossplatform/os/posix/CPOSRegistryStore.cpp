@@ -121,24 +121,9 @@ std::string unescape(const std::string& text) {
     return out;
 }
 
-// Reads a store file; false when it does not exist or cannot be read.
+// Reads a store file; false when it does not exist, cannot be read or is larger than a store.
 bool readFile(const std::string& path, std::string& content) {
-    content.clear();
-    std::FILE* file = cposOpenRegularFileForReading(path);
-    if (!file)
-        return false;
-    char buffer[4096];
-    std::size_t n;
-    bool ok = true;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        content.append(buffer, n);
-        if (static_cast<long>(content.size()) > kMaxStoreBytes) {
-            ok = false;
-            break;
-        }
-    }
-    std::fclose(file);
-    return ok;
+    return cposReadRegularFile(path, content, static_cast<std::size_t>(kMaxStoreBytes));
 }
 
 std::vector<std::string> splitLines(const std::string& content) {
