@@ -15,6 +15,7 @@
 
 namespace {
 constexpr int kMaxPixelHeight = 1024;
+constexpr std::size_t kMaxCachedMatches = 256;
 // Layout positions saturate here, far beyond any bitmap that is drawn.
 constexpr long long kMaxPosition = INT_MAX / 2;
 
@@ -49,8 +50,13 @@ public:
             return false;
         const auto key = std::make_tuple(family, weight, italic);
         auto it = _matches.find(key);
-        if (it == _matches.end())
-            it = _matches.emplace(key, std::make_pair(runMatch(family, weight, italic, out), out)).first;
+        if (it == _matches.end()) {
+            if (_matches.size() >= kMaxCachedMatches)
+                _matches.clear();
+            FontFile file;
+            const bool found = runMatch(family, weight, italic, file);
+            it = _matches.emplace(key, std::make_pair(found, file)).first;
+        }
         out = it->second.second;
         return it->second.first;
     }
