@@ -1,3 +1,4 @@
+// Font descriptions and their OS fonts, made on demand at 96 dpi.
 #pragma once
 
 #include <memory>

@@ -1,3 +1,4 @@
+// The memory drawing surface that measures and renders text.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// UTF-8 decoding, character counts and offsets.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// Drives and volume properties, from the mounts table.
 #pragma once
 
 #include <functional>

@@ -1,9 +1,8 @@
+// Platform layer: mounts and volumes.
 #pragma once
 
 #include <cstddef>
 #include <string>
-
-// Mounts and volumes of the platform.
 
 // The mounts table text (/proc/self/mounts); false when it cannot be read or is larger than
 // maxBytes.

@@ -1,10 +1,9 @@
+// Platform layer: font faces (matching, metrics, layout and grey-scale rendering).
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
-
-// A scalable font face at one pixel size, from the platform's font engine.
 
 struct CPOSFontRequest {
     std::string family;  // handed to the font matcher as it stands

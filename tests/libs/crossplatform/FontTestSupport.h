@@ -1,3 +1,4 @@
+// Facts about the pinned test font, read from the font file itself.
 #pragma once
 
 #include <cstdint>
@@ -5,7 +6,6 @@
 #include <iterator>
 #include <string>
 
-// Facts about the pinned test font, read from the font file itself.
 namespace fonttest {
 
 inline const char* liberationSans() {

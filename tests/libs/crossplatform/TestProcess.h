@@ -1,3 +1,4 @@
+// Running a program from a test.
 #pragma once
 
 #include <string>
