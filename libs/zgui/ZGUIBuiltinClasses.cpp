@@ -10,6 +10,18 @@
 #include "ZFSGradient.h"
 #include "ZToolTipInfo.h"
 
+// Text, image and shape graphics.
+#include "ZBlurImage.h"
+#include "ZGraphicAnimation.h"
+#include "ZGraphicCircle.h"
+#include "ZGraphicGroup.h"
+#include "ZGraphicImage.h"
+#include "ZGraphicPolyLine.h"
+#include "ZGraphicRect.h"
+#include "ZGraphicResizable.h"
+#include "ZGraphicResizeBump.h"
+#include "ZGraphicText.h"
+
 namespace {
 
 template <class C> ZGUIObject* createObject() {
@@ -44,20 +56,20 @@ const ZGUIBuiltinClass kBuiltinClasses[] = {
     {"ZCtrlEQ", nullptr},
     {"ZCtrlToolTip", nullptr},
     {"ZToolTipInfo", &createObject<ZToolTipInfo>},
-    {"ZGraphicGroup", nullptr},
-    {"ZGraphicImage", nullptr},
-    {"ZGraphicAnimation", nullptr},
-    {"ZGraphicResizable", nullptr},
-    {"ZGraphicResizeBump", nullptr},
-    {"ZGraphicText", nullptr},
+    {"ZGraphicGroup", &createObject<ZGraphicGroup>},
+    {"ZGraphicImage", &createObject<ZGraphicImage>},
+    {"ZGraphicAnimation", &createObject<ZGraphicAnimation>},
+    {"ZGraphicResizable", &createObject<ZGraphicResizable>},
+    {"ZGraphicResizeBump", &createObject<ZGraphicResizeBump>},
+    {"ZGraphicText", &createObject<ZGraphicText>},
     {"ZGraphicGrid", nullptr},
-    {"ZGraphicPolyLine", nullptr},
+    {"ZGraphicPolyLine", &createObject<ZGraphicPolyLine>},
     {"ZGraphicSample", nullptr},
     {"ZGraphicEQ", nullptr},
     {"ZGraphicBars", nullptr},
-    {"ZGraphicRect", nullptr},
-    {"ZGraphicCircle", nullptr},
-    {"ZBlurImage", nullptr},
+    {"ZGraphicRect", &createObject<ZGraphicRect>},
+    {"ZGraphicCircle", &createObject<ZGraphicCircle>},
+    {"ZBlurImage", &createObject<ZBlurImage>},
     {"ZFSColor", &createObject<ZFSColor>},
     {"ZFSColorCycle", &createObject<ZFSColorCycle>},
     {"ZFSGradient", &createObject<ZFSGradient>},

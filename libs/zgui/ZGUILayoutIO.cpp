@@ -120,25 +120,34 @@ bool ZGUIObject::loadFromMemory(const char* data, int size, const std::string& d
     return readRoot(this, &memorySource, &document, documentPath, false);
 }
 
-bool ZGUIObject::loadFromStream(CPStream& stream) {
+bool zguiStreamDocument(CPStream& stream, std::vector<char>& buffer, const char*& data, int& size) {
     CPFileBase* file = stream.file();
     if (!file)
         return false;
-    const int size = file->size();
+    size = file->size();
     if (size <= 0)
         return false;
-    if (auto* memory = dynamic_cast<CPMemFile*>(file); memory && memory->data())
-        return loadFromMemory(reinterpret_cast<const char*>(memory->data()), size, std::string());
+    if (auto* memory = dynamic_cast<CPMemFile*>(file); memory && memory->data()) {
+        data = reinterpret_cast<const char*>(memory->data());
+        return true;
+    }
     if (size > kMaxResourceFileBytes)
         return false;
-    std::vector<char> bytes(static_cast<std::size_t>(size));
+    buffer.resize(static_cast<std::size_t>(size));
     const int position = file->tell();
-    if (!file->seek(0) || file->read(bytes.data(), size) != size) {
-        file->seek(position);
-        return false;
-    }
+    const bool read = file->seek(0) && file->read(buffer.data(), size) == size;
     file->seek(position);
-    return loadFromMemory(bytes.data(), size, std::string());
+    data = buffer.data();
+    return read;
+}
+
+bool ZGUIObject::loadFromStream(CPStream& stream) {
+    std::vector<char> bytes;
+    const char* data = nullptr;
+    int size = 0;
+    if (!zguiStreamDocument(stream, bytes, data, size))
+        return false;
+    return loadFromMemory(data, size, std::string());
 }
 
 bool ZGUIObject::loadFromFile(const std::string& path) {

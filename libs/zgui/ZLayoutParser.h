@@ -3,6 +3,9 @@
 #include "XMLParser.h"
 
 #include <string>
+#include <vector>
+
+class CPStream;
 
 // The parser of layout documents: an XML parser that knows the path of the document it reads
 // (empty for a document from a stream), against which image declarations resolve.
@@ -16,3 +19,8 @@ public:
 private:
     std::string _documentPath;
 };
+
+// The bytes of the document a stream's file holds: a memory file's own bytes, else the file read
+// whole into buffer (at most kMaxResourceFileBytes). False for no file, an empty one or a failed
+// read.
+bool zguiStreamDocument(CPStream& stream, std::vector<char>& buffer, const char*& data, int& size);

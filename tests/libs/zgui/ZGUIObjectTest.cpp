@@ -44,6 +44,17 @@ const std::vector<KindRow>& kindTable() {
         {"ZBMHardLight", {"ZBlitMode", "ZGUIObject"}},
         {"ZBMMultiply", {"ZBMAlphaBlend", "ZBlitMode", "ZGUIObject"}},
         {"ZBMWeightedAlphaBlend", {"ZBlitMode", "ZGUIObject"}},
+        // Text, image and shape graphics.
+        {"ZGraphicGroup", {"ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZGraphicImage", {"ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZGraphicAnimation", {"ZGraphicImage", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZGraphicResizable", {"ZGraphicImage", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZGraphicResizeBump", {"ZGraphicImage", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZBlurImage", {"ZGraphicResizeBump", "ZGraphicImage", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZGraphicText", {"ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZGraphicRect", {"ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZGraphicCircle", {"ZGraphicLineBase", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZGraphicPolyLine", {"ZGraphicLineBase", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
     };
     return rows;
 }
