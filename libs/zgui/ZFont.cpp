@@ -1,15 +1,11 @@
 #include "ZFont.h"
 
 #include "CPBinaryInputStream.h"
-#include "CPDialogs.h"
 #include "CPResources.h"
 #include "CPStream.h"
-#include "CPUtilities.h"
 #include "XMLBinding.h"
 #include "XMLElement.h"
-#include "XMLExceptions.h"
 #include "XMLInputSource.h"
-#include "XMLParser.h"
 #include "XMLWriter.h"
 #include "ZGraphicBase.h"
 #include "ZLayoutAttributes.h"
@@ -97,30 +93,20 @@ void ZFont::readFontElement(XML::Element& element, void* font) {
 }
 
 bool ZFont::loadDocument(const char* data, int size, const std::string& path, bool showErrors) {
-    const char* title = nullptr;
-    std::string text;
-    try {
-        std::unique_ptr<XML::InputSource> source;
-        if (data)
-            source = std::make_unique<XML::MemoryInputSource>(data, size);
-        else
-            source = std::make_unique<XML::FileInputSource>(path.c_str());
-        ZLayoutParser parser(source.get(), path);
-        const XML::Binding table[2] = {XML::Binding("Font", &ZFont::readFontElement, this), XML::Binding()};
-        parser.parse(table, this);
-        return true;
-    } catch (const XML::FileException& e) {
-        title = "XML::FileException";
-        text = e.what();
-    } catch (const XML::ParseException& e) {
-        title = "XML::ParseException";
-        text = e.what();
-    }
-    if (showErrors)
-        messageBox(title, text, 0);
-    else
-        debugTrace("%s", text.c_str());
-    return false;
+    struct Document {
+        const char* data;
+        int size;
+        const std::string* path;
+    };
+    const Document document{data, size, &path};
+    ZLayoutSourceMaker makeSource = [](const void* context) -> std::unique_ptr<XML::InputSource> {
+        const auto* d = static_cast<const Document*>(context);
+        if (d->data)
+            return std::make_unique<XML::MemoryInputSource>(d->data, d->size);
+        return std::make_unique<XML::FileInputSource>(d->path->c_str());
+    };
+    const XML::Binding table[2] = {XML::Binding("Font", &ZFont::readFontElement, this), XML::Binding()};
+    return zguiParseLayout(makeSource, &document, path, table, this, showErrors);
 }
 
 bool ZFont::loadFromStream(CPStream& stream) {

@@ -31,22 +31,11 @@ struct LoadLevel {
     LoadLevel& operator=(const LoadLevel&) = delete;
 };
 
-typedef std::unique_ptr<XML::InputSource> (*SourceMaker)(const void* context);
+typedef ZLayoutSourceMaker SourceMaker;
 
-// Parses the whole document with table; a failure is traced and answers false.
 bool parseTraced(SourceMaker makeSource, const void* context, const std::string& documentPath,
                  const XML::Binding* table, void* base) {
-    try {
-        std::unique_ptr<XML::InputSource> source = makeSource(context);
-        ZLayoutParser parser(source.get(), documentPath);
-        parser.parse(table, base);
-        return true;
-    } catch (const XML::FileException& e) {
-        debugTrace("%s", e.what());
-    } catch (const XML::ParseException& e) {
-        debugTrace("%s", e.what());
-    }
-    return false;
+    return zguiParseLayout(makeSource, context, documentPath, table, base, false);
 }
 
 // Pass 1: the image declarations of every "ZResources" element. False when the document fails.
@@ -65,29 +54,13 @@ bool readObjects(ZGUIObjectReader* reader, SourceMaker makeSource, const void* c
 // Pass 2: the root element named like the target, read into it.
 bool readRoot(ZGUIObject* target, SourceMaker makeSource, const void* context, const std::string& documentPath,
               bool showErrors) {
-    const char* title = nullptr;
-    std::string text;
-    try {
-        std::unique_ptr<XML::InputSource> source = makeSource(context);
-        ZLayoutParser parser(source.get(), documentPath);
-        const XML::Binding table[2] = {XML::Binding(target->className(), &ZGUIObject::readElementInto, target),
-                                       XML::Binding()};
-        parser.parse(table, target);
-        if (ZGUIObject::loadDepth() == 1)
-            target->finishLoad();
-        return true;
-    } catch (const XML::FileException& e) {
-        title = "XML::FileException";
-        text = e.what();
-    } catch (const XML::ParseException& e) {
-        title = "XML::ParseException";
-        text = e.what();
-    }
-    if (showErrors)
-        messageBox(title, text, 0);
-    else
-        debugTrace("%s", text.c_str());
-    return false;
+    const XML::Binding table[2] = {XML::Binding(target->className(), &ZGUIObject::readElementInto, target),
+                                   XML::Binding()};
+    if (!zguiParseLayout(makeSource, context, documentPath, table, target, showErrors))
+        return false;
+    if (ZGUIObject::loadDepth() == 1)
+        target->finishLoad();
+    return true;
 }
 
 struct MemoryDocument {
@@ -105,6 +78,29 @@ std::unique_ptr<XML::InputSource> fileSource(const void* context) {
 }
 
 } // namespace
+
+bool zguiParseLayout(ZLayoutSourceMaker makeSource, const void* context, const std::string& documentPath,
+                     const XML::Binding* table, void* base, bool showErrors) {
+    const char* title = nullptr;
+    std::string text;
+    try {
+        std::unique_ptr<XML::InputSource> source = makeSource(context);
+        ZLayoutParser parser(source.get(), documentPath);
+        parser.parse(table, base);
+        return true;
+    } catch (const XML::FileException& e) {
+        title = "XML::FileException";
+        text = e.what();
+    } catch (const XML::ParseException& e) {
+        title = "XML::ParseException";
+        text = e.what();
+    }
+    if (showErrors)
+        messageBox(title, text, 0);
+    else
+        debugTrace("%s", text.c_str());
+    return false;
+}
 
 int ZGUIObject::loadDepth() {
     return gLoadDepth;

@@ -2,6 +2,7 @@
 
 #include "XMLParser.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,3 +25,11 @@ private:
 // whole into buffer (at most kMaxResourceFileBytes). False for no file, an empty one or a failed
 // read.
 bool zguiStreamDocument(CPStream& stream, std::vector<char>& buffer, const char*& data, int& size);
+
+// Makes the input source of a document from the caller's context (may throw XML::FileException).
+typedef std::unique_ptr<XML::InputSource> (*ZLayoutSourceMaker)(const void* context);
+
+// Parses the whole document with table. A failure answers false and is shown in a message box
+// titled with the exception's name (showErrors) or written to the debug trace.
+bool zguiParseLayout(ZLayoutSourceMaker makeSource, const void* context, const std::string& documentPath,
+                     const XML::Binding* table, void* base, bool showErrors);

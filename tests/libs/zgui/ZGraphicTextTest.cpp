@@ -272,14 +272,21 @@ TEST_F(ZGraphicTextTest, CyclicFontDocumentsAreRefused) {
     folder.write("Loop.xml", "<Font ResourceName=\"Loop.xml\" Weight=\"70\"/>");
     folder.write("PingA.xml", "<Font ResourceName=\"PingB.xml\" Family=\"A\"/>");
     folder.write("PingB.xml", "<Font ResourceName=\"PingA.xml\" Family=\"B\"/>");
+    folder.write("Broken.xml", "<Font Family=\"Broken\"");
     setenv("ONDEVAR_TRACE", "1", 1);
     testing::internal::CaptureStderr();
     ZGraphicText loop;
     const bool loaded = loadLayout(loop, textElement("Text=\"x\"", "<Font ResourceName=\"Loop.xml\"/>"));
     ZGraphicText ping;
     const bool pinged = loadLayout(ping, textElement("Text=\"x\"", "<Font ResourceName=\"PingA.xml\"/>"));
+    ZGraphicText broken;
+    const bool brokenLoaded =
+        loadLayout(broken, textElement("Text=\"x\"", "<Font ResourceName=\"Broken.xml\" Weight=\"70\"/>"));
     const std::string trace = testing::internal::GetCapturedStderr();
     unsetenv("ONDEVAR_TRACE");
+    EXPECT_TRUE(brokenLoaded) << "a damaged font document leaves the layout readable";
+    EXPECT_EQ(broken.font().family(), "Arial");
+    EXPECT_EQ(broken.font().weight(), 70);
     EXPECT_TRUE(loaded);
     EXPECT_TRUE(pinged);
     EXPECT_EQ(loop.font().weight(), 70);
