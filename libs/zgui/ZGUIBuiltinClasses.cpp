@@ -13,6 +13,17 @@
 // The window and its tool tip.
 #include "ZCtrlToolTip.h"
 #include "ZWindow.h"
+// Text, image and shape graphics.
+#include "ZBlurImage.h"
+#include "ZGraphicAnimation.h"
+#include "ZGraphicCircle.h"
+#include "ZGraphicGroup.h"
+#include "ZGraphicImage.h"
+#include "ZGraphicPolyLine.h"
+#include "ZGraphicRect.h"
+#include "ZGraphicResizable.h"
+#include "ZGraphicResizeBump.h"
+#include "ZGraphicText.h"
 
 namespace {
 
@@ -48,20 +59,20 @@ const ZGUIBuiltinClass kBuiltinClasses[] = {
     {"ZCtrlEQ", nullptr},
     {"ZCtrlToolTip", &createObject<ZCtrlToolTip>},
     {"ZToolTipInfo", &createObject<ZToolTipInfo>},
-    {"ZGraphicGroup", nullptr},
-    {"ZGraphicImage", nullptr},
-    {"ZGraphicAnimation", nullptr},
-    {"ZGraphicResizable", nullptr},
-    {"ZGraphicResizeBump", nullptr},
-    {"ZGraphicText", nullptr},
+    {"ZGraphicGroup", &createObject<ZGraphicGroup>},
+    {"ZGraphicImage", &createObject<ZGraphicImage>},
+    {"ZGraphicAnimation", &createObject<ZGraphicAnimation>},
+    {"ZGraphicResizable", &createObject<ZGraphicResizable>},
+    {"ZGraphicResizeBump", &createObject<ZGraphicResizeBump>},
+    {"ZGraphicText", &createObject<ZGraphicText>},
     {"ZGraphicGrid", nullptr},
-    {"ZGraphicPolyLine", nullptr},
+    {"ZGraphicPolyLine", &createObject<ZGraphicPolyLine>},
     {"ZGraphicSample", nullptr},
     {"ZGraphicEQ", nullptr},
     {"ZGraphicBars", nullptr},
-    {"ZGraphicRect", nullptr},
-    {"ZGraphicCircle", nullptr},
-    {"ZBlurImage", nullptr},
+    {"ZGraphicRect", &createObject<ZGraphicRect>},
+    {"ZGraphicCircle", &createObject<ZGraphicCircle>},
+    {"ZBlurImage", &createObject<ZBlurImage>},
     {"ZFSColor", &createObject<ZFSColor>},
     {"ZFSColorCycle", &createObject<ZFSColorCycle>},
     {"ZFSGradient", &createObject<ZFSGradient>},

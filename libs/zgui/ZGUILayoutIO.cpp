@@ -31,22 +31,11 @@ struct LoadLevel {
     LoadLevel& operator=(const LoadLevel&) = delete;
 };
 
-typedef std::unique_ptr<XML::InputSource> (*SourceMaker)(const void* context);
+typedef ZLayoutSourceMaker SourceMaker;
 
-// Parses the whole document with table; a failure is traced and answers false.
 bool parseTraced(SourceMaker makeSource, const void* context, const std::string& documentPath,
                  const XML::Binding* table, void* base) {
-    try {
-        std::unique_ptr<XML::InputSource> source = makeSource(context);
-        ZLayoutParser parser(source.get(), documentPath);
-        parser.parse(table, base);
-        return true;
-    } catch (const XML::FileException& e) {
-        debugTrace("%s", e.what());
-    } catch (const XML::ParseException& e) {
-        debugTrace("%s", e.what());
-    }
-    return false;
+    return zguiParseLayout(makeSource, context, documentPath, table, base, false);
 }
 
 // Pass 1: the image declarations of every "ZResources" element. False when the document fails.
@@ -65,29 +54,13 @@ bool readObjects(ZGUIObjectReader* reader, SourceMaker makeSource, const void* c
 // Pass 2: the root element named like the target, read into it.
 bool readRoot(ZGUIObject* target, SourceMaker makeSource, const void* context, const std::string& documentPath,
               bool showErrors) {
-    const char* title = nullptr;
-    std::string text;
-    try {
-        std::unique_ptr<XML::InputSource> source = makeSource(context);
-        ZLayoutParser parser(source.get(), documentPath);
-        const XML::Binding table[2] = {XML::Binding(target->className(), &ZGUIObject::readElementInto, target),
-                                       XML::Binding()};
-        parser.parse(table, target);
-        if (ZGUIObject::loadDepth() == 1)
-            target->finishLoad();
-        return true;
-    } catch (const XML::FileException& e) {
-        title = "XML::FileException";
-        text = e.what();
-    } catch (const XML::ParseException& e) {
-        title = "XML::ParseException";
-        text = e.what();
-    }
-    if (showErrors)
-        messageBox(title, text, 0);
-    else
-        debugTrace("%s", text.c_str());
-    return false;
+    const XML::Binding table[2] = {XML::Binding(target->className(), &ZGUIObject::readElementInto, target),
+                                   XML::Binding()};
+    if (!zguiParseLayout(makeSource, context, documentPath, table, target, showErrors))
+        return false;
+    if (ZGUIObject::loadDepth() == 1)
+        target->finishLoad();
+    return true;
 }
 
 struct MemoryDocument {
@@ -106,6 +79,29 @@ std::unique_ptr<XML::InputSource> fileSource(const void* context) {
 
 } // namespace
 
+bool zguiParseLayout(ZLayoutSourceMaker makeSource, const void* context, const std::string& documentPath,
+                     const XML::Binding* table, void* base, bool showErrors) {
+    const char* title = nullptr;
+    std::string text;
+    try {
+        std::unique_ptr<XML::InputSource> source = makeSource(context);
+        ZLayoutParser parser(source.get(), documentPath);
+        parser.parse(table, base);
+        return true;
+    } catch (const XML::FileException& e) {
+        title = "XML::FileException";
+        text = e.what();
+    } catch (const XML::ParseException& e) {
+        title = "XML::ParseException";
+        text = e.what();
+    }
+    if (showErrors)
+        messageBox(title, text, 0);
+    else
+        debugTrace("%s", text.c_str());
+    return false;
+}
+
 int ZGUIObject::loadDepth() {
     return gLoadDepth;
 }
@@ -120,25 +116,34 @@ bool ZGUIObject::loadFromMemory(const char* data, int size, const std::string& d
     return readRoot(this, &memorySource, &document, documentPath, false);
 }
 
-bool ZGUIObject::loadFromStream(CPStream& stream) {
+bool zguiStreamDocument(CPStream& stream, std::vector<char>& buffer, const char*& data, int& size) {
     CPFileBase* file = stream.file();
     if (!file)
         return false;
-    const int size = file->size();
+    size = file->size();
     if (size <= 0)
         return false;
-    if (auto* memory = dynamic_cast<CPMemFile*>(file); memory && memory->data())
-        return loadFromMemory(reinterpret_cast<const char*>(memory->data()), size, std::string());
+    if (auto* memory = dynamic_cast<CPMemFile*>(file); memory && memory->data()) {
+        data = reinterpret_cast<const char*>(memory->data());
+        return true;
+    }
     if (size > kMaxResourceFileBytes)
         return false;
-    std::vector<char> bytes(static_cast<std::size_t>(size));
+    buffer.resize(static_cast<std::size_t>(size));
     const int position = file->tell();
-    if (!file->seek(0) || file->read(bytes.data(), size) != size) {
-        file->seek(position);
-        return false;
-    }
+    const bool read = file->seek(0) && file->read(buffer.data(), size) == size;
     file->seek(position);
-    return loadFromMemory(bytes.data(), size, std::string());
+    data = buffer.data();
+    return read;
+}
+
+bool ZGUIObject::loadFromStream(CPStream& stream) {
+    std::vector<char> bytes;
+    const char* data = nullptr;
+    int size = 0;
+    if (!zguiStreamDocument(stream, bytes, data, size))
+        return false;
+    return loadFromMemory(data, size, std::string());
 }
 
 bool ZGUIObject::loadFromFile(const std::string& path) {

@@ -47,6 +47,17 @@ const std::vector<KindRow>& kindTable() {
         // The window and its tool tip.
         {"ZWindow", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         {"ZCtrlToolTip", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        // Text, image and shape graphics.
+        {"ZGraphicGroup", {"ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZGraphicImage", {"ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZGraphicAnimation", {"ZGraphicImage", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZGraphicResizable", {"ZGraphicImage", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZGraphicResizeBump", {"ZGraphicImage", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZBlurImage", {"ZGraphicResizeBump", "ZGraphicImage", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZGraphicText", {"ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZGraphicRect", {"ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZGraphicCircle", {"ZGraphicLineBase", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZGraphicPolyLine", {"ZGraphicLineBase", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
     };
     return rows;
 }
