@@ -2,9 +2,11 @@
 
 #include "XMLElement.h"
 #include "XMLWriter.h"
+#include "ZGraphicText.h"
 #include "ZLayoutAttributes.h"
 #include "ZWindow.h"
 
+#include <algorithm>
 #include <cmath>
 
 ZCtrlToolTip::ZCtrlToolTip(ZCtrlBase* parent, const char* name) : ZCtrlBase(parent, name) {
@@ -70,6 +72,31 @@ void ZCtrlToolTip::hideAndInvalidate() {
     invalidateAll();
 }
 
+void ZCtrlToolTip::fitText(const std::string& text) {
+    auto* graphic = dynamic_cast<ZGraphicText*>(_graphics.findChild("#Text", "ZGraphicText"));
+    if (!graphic)
+        return;
+    graphic->setTextAndSize(text);
+    long long w = graphic->width();
+    long long h = graphic->height();
+    // The margins that hold the text and its ancestors off the tool tip's edges.
+    for (ZGraphicBase* g = graphic; g && g != &_graphics; g = g->parentElement()) {
+        const ZAlignment& a = g->alignment();
+        const int horizontal = a.horizontal();
+        const int vertical = a.vertical();
+        if (horizontal == ZAlignment::kAlignLeft || horizontal == ZAlignment::kAlignHJustify)
+            w += ZLayoutAttributes::truncate(a.leftOffset());
+        if (horizontal == ZAlignment::kAlignRight || horizontal == ZAlignment::kAlignHJustify)
+            w += ZLayoutAttributes::truncate(a.rightOffset());
+        if (vertical == ZAlignment::kAlignTop || vertical == ZAlignment::kAlignVJustify)
+            h += ZLayoutAttributes::truncate(a.topOffset());
+        if (vertical == ZAlignment::kAlignBottom || vertical == ZAlignment::kAlignVJustify)
+            h += ZLayoutAttributes::truncate(a.bottomOffset());
+    }
+    setSize(ZSize(static_cast<int>(std::clamp<long long>(w, 0, ZLayoutAttributes::kMaxImageSide)),
+                  static_cast<int>(std::clamp<long long>(h, 0, ZLayoutAttributes::kMaxImageSide))));
+}
+
 void ZCtrlToolTip::trackMouse(ZWindow* window, const ZMouseEvent& e) {
     const ZPoint p(e.x, e.y);
     ZCtrlBase* h = window->hitTest(p);
@@ -122,6 +149,7 @@ void ZCtrlToolTip::showTip() {
     if (_enabled && _current->toolTipText(where, info)) {
         show();
         invalidateAll();
+        fitText(info.text());
         const int w = _width;
         const int h = _height;
         int x = _mouseX + info.offset().x;

@@ -3,6 +3,8 @@
 #include "CPTimer.h"
 #include "ZCtrlBase.h"
 
+#include <string>
+
 class ZWindow;
 
 // Shows the tool-tip text of the control under the mouse after the mouse rested on it for a
@@ -40,6 +42,8 @@ private:
     static void assign(ZCtrlBase*& slot, ZCtrlBase* control);
     void restartTimer(unsigned milliseconds);
     void hideAndInvalidate();
+    // Gives the "#Text" graphic the text and takes its size plus the margins around it.
+    void fitText(const std::string& text);
 
     CPTimer _timer;
     ZCtrlBase* _current = nullptr;
