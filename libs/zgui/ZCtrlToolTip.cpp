@@ -15,8 +15,8 @@ ZCtrlToolTip::ZCtrlToolTip(ZCtrlBase* parent, const char* name) : ZCtrlBase(pare
 
 ZCtrlToolTip::ZCtrlToolTip(const ZCtrlToolTip& other) : ZCtrlBase(other), _enabled(other._enabled) {
     _timer.signal().connect(this, &ZCtrlToolTip::onTick);
-    assign(_current, other._current);
-    assign(_candidate, other._candidate);
+    zguiAssignReference(_current, other._current);
+    zguiAssignReference(_candidate, other._candidate);
 }
 
 ZCtrlToolTip::~ZCtrlToolTip() {
@@ -25,20 +25,10 @@ ZCtrlToolTip::~ZCtrlToolTip() {
     reset();
 }
 
-void ZCtrlToolTip::assign(ZCtrlBase*& slot, ZCtrlBase* control) {
-    if (slot == control)
-        return;
-    if (control)
-        control->addRef();
-    ZCtrlBase* old = slot;
-    slot = control;
-    ZGUIObject::release(old);
-}
-
 void ZCtrlToolTip::reset() {
     _timer.stop();
-    assign(_current, nullptr);
-    assign(_candidate, nullptr);
+    zguiAssignReference(_current, nullptr);
+    zguiAssignReference(_candidate, nullptr);
 }
 
 void ZCtrlToolTip::readAttributes(XML::Element& element) {
@@ -103,7 +93,7 @@ void ZCtrlToolTip::trackMouse(ZWindow* window, const ZMouseEvent& e) {
     if (h == this || h == window)
         h = nullptr;
     const bool same = h == _candidate;
-    assign(_candidate, h);
+    zguiAssignReference(_candidate, h);
     if (h) {
         bool restart;
         if (h == _current) {
@@ -121,7 +111,7 @@ void ZCtrlToolTip::trackMouse(ZWindow* window, const ZMouseEvent& e) {
         if (restart)
             restartTimer(kShowDelayMs);
     } else {
-        assign(_current, nullptr);
+        zguiAssignReference(_current, nullptr);
         hideAndInvalidate();
     }
     _mouseX = p.x;

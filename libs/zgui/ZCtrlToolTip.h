@@ -39,7 +39,6 @@ public:
 
 private:
     static void onTick(void* context, void* argument);
-    static void assign(ZCtrlBase*& slot, ZCtrlBase* control);
     void restartTimer(unsigned milliseconds);
     void hideAndInvalidate();
     // Gives the "#Text" graphic the text and takes its size plus the margins around it.

@@ -49,16 +49,6 @@ ZCtrlBase* ZWindow::clone() const {
     return nullptr;
 }
 
-void ZWindow::setReference(ZCtrlBase*& slot, ZCtrlBase* control) {
-    if (slot == control)
-        return;
-    if (control)
-        control->addRef();
-    ZCtrlBase* old = slot;
-    slot = control;
-    ZGUIObject::release(old);
-}
-
 // ---- geometry ----
 
 void ZWindow::loaded() {
@@ -70,8 +60,8 @@ void ZWindow::loaded() {
 
 void ZWindow::resetGeometry() {
     ZCtrlBase::resetGeometry();
-    setReference(_hovered, nullptr);
-    setReference(_focus, nullptr);
+    zguiAssignReference(_hovered, nullptr);
+    zguiAssignReference(_focus, nullptr);
     _editMode = false;
     mergeDirtyRects();
 }
@@ -268,7 +258,7 @@ bool ZWindow::setFocus(ZCtrlBase* control) {
         ZGUIObject::release(old);
         return changed;
     }
-    setReference(_focus, control);
+    zguiAssignReference(_focus, control);
     bool result = false;
     if (control != old) {
         result = true;
@@ -303,7 +293,7 @@ int ZWindow::buttonDown(const CPMouseEvent& e, bool right, bool doubleClick) {
     CP_ASSERT(_waitingForUpEvent.control == nullptr, "_waitingForUpEvent._pLast==NULL", "ZWindow");
     if (ZCtrlBase* focus = _focus) {
         focus->addRef();
-        setReference(_waitingForUpEvent.control, focus);
+        zguiAssignReference(_waitingForUpEvent.control, focus);
         _waitingForUpEvent.buttons = e.buttons;
         ZMouseEvent local = eventFor(e, focus);
         if (doubleClick)
@@ -335,7 +325,7 @@ int ZWindow::buttonUp(const CPMouseEvent& e, bool right) {
         ZMouseEvent local(e);
         right ? rightMouseUp(local) : mouseUp(local);
     }
-    setReference(_waitingForUpEvent.control, nullptr);
+    zguiAssignReference(_waitingForUpEvent.control, nullptr);
     _waitingForUpEvent.buttons = 0;
     release();
     return 1;
@@ -369,7 +359,7 @@ void ZWindow::updateHover(const CPMouseEvent& e) {
         else
             h->mouseHover(local);
     }
-    setReference(_hovered, h);
+    zguiAssignReference(_hovered, h);
     ZGUIObject::release(previous);
     ZGUIObject::release(h);
 }
@@ -430,9 +420,9 @@ int ZWindow::onKeyDown(const CPKeyEvent& e) {
 void ZWindow::clear() {
     if (auto* tip = dynamic_cast<ZCtrlToolTip*>(childOfClass("ZCtrlToolTip")))
         tip->reset();
-    setReference(_hovered, nullptr);
-    setReference(_focus, nullptr);
-    setReference(_waitingForUpEvent.control, nullptr);
+    zguiAssignReference(_hovered, nullptr);
+    zguiAssignReference(_focus, nullptr);
+    zguiAssignReference(_waitingForUpEvent.control, nullptr);
     _waitingForUpEvent.buttons = 0;
     ZCtrlBase::clear();
 }

@@ -12,6 +12,20 @@
 class CPMempool;
 struct ZBlitRequest;
 
+// Moves a counted reference: the new object gains one (first), the old one loses one.
+template <class T> struct ZSameType {
+    using type = T;
+};
+template <class T> void zguiAssignReference(T*& slot, typename ZSameType<T>::type* object) {
+    if (slot == object)
+        return;
+    if (object)
+        object->addRef();
+    T* old = slot;
+    slot = object;
+    ZGUIObject::release(old);
+}
+
 // One rectangle of the dirty list (right and bottom inclusive), a node of the shared pool.
 struct ZDirtyRect {
     std::int32_t left;
@@ -121,7 +135,6 @@ private:
     ZRect whole() const { return ZRect(0, 0, _width - 1, _height - 1); }
     void releaseDirtyRects();
     void resizeBackBuffer();
-    void setReference(ZCtrlBase*& slot, ZCtrlBase* control);
     void emitFocusChanged();
     int buttonDown(const CPMouseEvent& e, bool right, bool doubleClick);
     int buttonUp(const CPMouseEvent& e, bool right);

@@ -5,11 +5,13 @@
 #include "ZBlitModes.h"
 #include "ZCtrlToolTip.h"
 #include "ZDrawContext.h"
+#include "ZGraphicText.h"
 #include "ZWindowTestControls.h"
 #include "os/CPOSBackend.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -426,6 +428,35 @@ TEST_F(ToolTip, TheEnabledAttributeReadsAndWritesOnlyWhenFalse) {
     EXPECT_TRUE(copy->timer().signal().isConnected(copy));
     copy->release();
     read->release();
+}
+
+TEST_F(Window, TheTipTakesTheSizeOfItsTextGraphicAndItsMargins) {
+    if (!std::ifstream("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf").good())
+        GTEST_SKIP() << "Liberation Sans (fonts-liberation) is not installed";
+    const std::string layout =
+        "<ZWindow><Size width='160' height='90'/>"
+        "<ZCtrlToolTip Name='tip' Visible='False'><Size width='3' height='3'/>"
+        "<ZGraphicText Name='#Text'><ZAlignment AlignLeft='True' AlignVJustify='True' LeftOffset='4.9' TopOffset='2'"
+        " BottomOffset='3' RightOffset='50'/><Font Family='Liberation Sans' PixelSize='12'/></ZGraphicText>"
+        "</ZCtrlToolTip>"
+        "<ZCtrlToolTip Name='spot'><Position x='20' y='50'/><Size width='40' height='25'/>"
+        "<ZGraphicRect><ZAlignment AlignHJustify='True' AlignVJustify='True'/></ZGraphicRect>"
+        "<ZToolTipInfo Text='Room size'/></ZCtrlToolTip></ZWindow>";
+    auto* w = new ZWindow(nullptr, "w");
+    ASSERT_TRUE(w->loadFromMemory(layout.data(), static_cast<int>(layout.size())));
+    auto* tip = dynamic_cast<ZCtrlToolTip*>(w->childOfClass("ZCtrlToolTip"));
+    ASSERT_NE(tip, nullptr);
+    auto* text = dynamic_cast<ZGraphicText*>(tip->graphics().childByName("#Text"));
+    ASSERT_NE(text, nullptr);
+    const ZSize measured = text->measureText("Room size");
+    w->onMouseMove(mouse(0, 25, 60));
+    advance(1000);
+    ASSERT_TRUE(tip->isVisible());
+    EXPECT_EQ(text->text(), "Room size");
+    EXPECT_EQ(tip->size(), ZSize(measured.width + 4, measured.height + 2 + 3))
+        << "left offset truncated, no right offset for a left-aligned text, both for a justified height";
+    EXPECT_EQ(tip->position(), ZPoint(30, 60 - (tip->height() + 5)));
+    w->release();
 }
 
 } // namespace
