@@ -1,6 +1,7 @@
 #include "ZCtrlBase.h"
 
 #include "CPAssert.h"
+#include "CPWidget.h"
 #include "ZDrawContext.h"
 
 ZMouseEvent::ZMouseEvent(int32_t b, int px, int py, const ZCtrlBase* receiver) : ZMouseEvent(b, px, py) {
@@ -18,6 +19,18 @@ ZWheelEvent::ZWheelEvent(int32_t b, int px, int py, int d, const ZCtrlBase* rece
         localY = py - offset.y;
     }
 }
+
+ZMouseEvent::ZMouseEvent(const CPMouseEvent& os) : ZMouseEvent(os.buttons, os.x, os.y) {}
+
+ZMouseEvent::ZMouseEvent(const CPMouseEvent& os, const ZCtrlBase* receiver)
+    : ZMouseEvent(os.buttons, os.x, os.y, receiver) {}
+
+ZWheelEvent::ZWheelEvent(const CPMouseEvent& os) : ZWheelEvent(os.buttons, os.x, os.y, os.wheelSteps) {}
+
+ZWheelEvent::ZWheelEvent(const CPMouseEvent& os, const ZCtrlBase* receiver)
+    : ZWheelEvent(os.buttons, os.x, os.y, os.wheelSteps, receiver) {}
+
+ZKeyEvent::ZKeyEvent(const CPKeyEvent& os) : modifiers(os.modifiers), key(os.key) {}
 
 ZCtrlBase::ZCtrlBase(ZCtrlBase* parent, const char* name) : ZTGUIBase<ZCtrlBase>(parent, name), _graphics(this) {
     if (parent)

@@ -1,4 +1,5 @@
 #include "CPImage.h"
+#include "CPWidget.h"
 #include "XMLOutputSink.h"
 #include "ZDrawContext.h"
 #include "ZFSColor.h"
@@ -38,6 +39,24 @@ TEST(ZCtrlBase, UnhandledInputReachesTheParentInItsCoordinates) {
     EXPECT_EQ(group->downs[0].buttons, 1);
     ZKeyEvent key(0, 0x41);
     EXPECT_EQ(button->keyDown(key), 0);
+
+    CPMouseEvent os;
+    os.buttons = 2;
+    os.x = 31;
+    os.y = 36;
+    os.wheelSteps = -1;
+    const ZMouseEvent fromOs(os, button);
+    EXPECT_EQ(fromOs.localX, 1);
+    EXPECT_EQ(fromOs.localY, 1);
+    EXPECT_EQ(ZMouseEvent(os).localX, 31);
+    const ZWheelEvent wheel(os, group);
+    EXPECT_EQ(wheel.delta, -1);
+    EXPECT_EQ(wheel.localX, 11);
+    CPKeyEvent osKey;
+    osKey.modifiers = 4;
+    osKey.key = 0x000B0020;
+    EXPECT_EQ(ZKeyEvent(osKey).key, 0x000B0020);
+    EXPECT_EQ(ZKeyEvent(osKey).modifiers, 4);
 }
 
 TEST(ZCtrlBase, ControlAtFollowsTheGraphicsAndFlags) {
