@@ -14,6 +14,33 @@ float interpolate6(const float* y, int i, float frac) {
     return ((((c5 * z + c4) * z + c3) * z + c2) * z + c1) * z + c0;
 }
 
+namespace {
+typedef float Float4 __attribute__((vector_size(16)));
+}
+
+void interpolate6x4(const float* y, const int* index, const float* frac, float* out) {
+    // tap[t] holds y[index[k] + t - 2] of the four reads.
+    Float4 tap[6], z;
+    for (int k = 0; k < 4; ++k) {
+        const float* p = y + index[k] - 2;
+        for (int t = 0; t < 6; ++t)
+            tap[t][k] = p[t];
+        z[k] = frac[k] - 0.5f;
+    }
+    const Float4 e1 = tap[3] + tap[2], o1 = tap[3] - tap[2];
+    const Float4 e2 = tap[4] + tap[1], o2 = tap[4] - tap[1];
+    const Float4 e3 = tap[5] + tap[0], o3 = tap[5] - tap[0];
+    const Float4 c0 = e1 * 0.40513396f + e2 * 0.09251794f + e3 * 0.002348066f;
+    const Float4 c1 = o1 * 0.28342807f + o2 * 0.21703278f + o3 * 0.013092947f;
+    const Float4 c2 = e1 * -0.19133769f + e2 * 0.16187845f + e3 * 0.029460171f;
+    const Float4 c3 = o1 * -0.16471626f + o2 * -0.0015454721f + o3 * 0.033992715f;
+    const Float4 c4 = e1 * 0.038457986f + e2 * -0.05712936f + e3 * 0.01866751f;
+    const Float4 c5 = o1 * 0.0431795f + o2 * -0.018028142f + o3 * 0.0015217002f;
+    const Float4 r = ((((c5 * z + c4) * z + c3) * z + c2) * z + c1) * z + c0;
+    for (int k = 0; k < 4; ++k)
+        out[k] = r[k];
+}
+
 float smoothFade(float x) {
     if (x < 0.0f)
         return 0.0f;

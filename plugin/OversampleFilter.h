@@ -13,6 +13,13 @@ public:
     void reset();
     double step(float x);
 
+    // The designed coefficients, for the lane-parallel passes (IRRenderLanes), which run the same
+    // recursion for several channels at once.
+    double allpassCoefficient() const { return _a; }
+    const double* sectionQ() const { return _q; }
+    const double* sectionR() const { return _r; }
+    double emphasis() const { return _emphasis; }
+
 private:
     double _z[21];
     double _a;
