@@ -1,16 +1,14 @@
 #include "IRRenderLanes.h"
 
 #include "CpuFeatures.h"
+#include "LaneVector.h"
 
 namespace {
 
 #define ONDEVAR_LANE_INLINE inline __attribute__((always_inline))
 
-// Two or four doubles; the band shaping always runs in four float lanes (unused ones on zeros).
-typedef double Double2 __attribute__((vector_size(16)));
-typedef double Double4 __attribute__((vector_size(32)));
-typedef float Float4 __attribute__((vector_size(16)));
-
+// The filter runs in two or four double lanes; the band shaping always in four float lanes
+// (unused ones on zeros).
 // Values are passed by reference only: the vectors never cross a call boundary, so the generic
 // and the AVX build of the kernel share these helpers without a calling-convention difference.
 template <class D> struct FilterLanes {

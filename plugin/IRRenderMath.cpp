@@ -1,5 +1,7 @@
 #include "IRRenderMath.h"
 
+#include "LaneVector.h"
+
 float interpolate6(const float* y, int i, float frac) {
     const float z = frac - 0.5f;
     const float e1 = y[i + 1] + y[i], o1 = y[i + 1] - y[i];
@@ -12,10 +14,6 @@ float interpolate6(const float* y, int i, float frac) {
     const float c4 = e1 * 0.038457986f + e2 * -0.05712936f + e3 * 0.01866751f;
     const float c5 = o1 * 0.0431795f + o2 * -0.018028142f + o3 * 0.0015217002f;
     return ((((c5 * z + c4) * z + c3) * z + c2) * z + c1) * z + c0;
-}
-
-namespace {
-typedef float Float4 __attribute__((vector_size(16)));
 }
 
 void interpolate6x4(const float* y, const int* index, const float* frac, float* out) {
