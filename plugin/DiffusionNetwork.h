@@ -26,9 +26,7 @@ public:
     // One sample through every chain: in[c] enters chain c; mid[c] is its output after the third
     // stage, end[c] after the last.
     void process(const float in[kChains], float mid[kChains], float end[kChains]) {
-        Float4 x;
-        for (int c = 0; c < kChains; ++c)
-            x[c] = in[c];
+        Float4 x = {in[0], in[1], in[2], in[3]};
         for (int u = 0; u < kStages; ++u) {
             Stage& s = _stages[u];
             Float4 v = s.state - s.gain * x;
@@ -37,15 +35,10 @@ public:
             v = small ? Float4{} : v;
             const Float4 written = x + s.gain * v;
             const int w = s.writeIndex;
-            Float4 r;
-            for (int c = 0; c < kChains; ++c) {
-                float* const buf = s.buffer[c];
-                buf[w] = written[c];
-                int readIndex = w + s.delay[c];
-                if (readIndex > s.length - 1)
-                    readIndex -= s.length;
-                r[c] = buf[readIndex];
-            }
+            // Built from four values rather than lane by lane in memory, which would make the
+            // processor wait for four stores before the vector load.
+            const Float4 r = {s.writeRead(0, w, written[0]), s.writeRead(1, w, written[1]),
+                              s.writeRead(2, w, written[2]), s.writeRead(3, w, written[3])};
             s.state = s.weight[0] * r + s.weight[1] * s.hist[0] + s.weight[2] * s.hist[1] +
                       s.weight[3] * s.hist[2] + s.weight[4] * s.hist[3] + s.weight[5] * s.hist[4];
             s.hist[4] = s.hist[3];
@@ -73,6 +66,16 @@ private:
         float* buffer[kChains] = {};
         int length = 1;
         int writeIndex = 0;
+
+        // Lane c writes its value at w, then reads at its delay behind it.
+        float writeRead(int c, int w, float value) {
+            float* const buf = buffer[c];
+            buf[w] = value;
+            int readIndex = w + delay[c];
+            if (readIndex > length - 1)
+                readIndex -= length;
+            return buf[readIndex];
+        }
     };
     Stage _stages[kStages];
 };
