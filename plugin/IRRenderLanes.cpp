@@ -33,12 +33,13 @@ ONDEVAR_LANE_INLINE void section(const D& a, const D& u, const D& v, D& p, D& q,
     s = Q - q * a;
 }
 
-// OversampleFilter::step split into three stages along its two chains of sections. Stage 0 takes
-// the input through the first-order pair and the first section of each chain, stage 1 runs the
-// second sections, stage 2 the third ones and the output. The loop below runs stage 2 of step
-// n - 2, stage 1 of step n - 1 and stage 0 of step n together: their chains are independent, so
-// the processor overlaps them, while every value is still computed from the same inputs by the
-// same operations as in one step at a time.
+// OversampleFilter::step split into four stages: stage 0 takes the input through the first-order
+// pair, stages 1 to 3 run the first, second and third section of both chains (stage 3 also the
+// output). The loop below runs stage 3 of step n - 3, stage 2 of step n - 2, stage 1 of step n - 1
+// and stage 0 of step n together: their chains are independent, so the processor overlaps them,
+// while every value is still computed from the same inputs by the same operations as in one step
+// at a time (stage 1 runs before the next stage 0, so z0 and z2 still hold its step's input and
+// first-order output).
 template <class D> ONDEVAR_LANE_INLINE void stage0(FilterLanes<D>& f, const D& x) {
     D* z = f.z;
     const D& a = f.a;
@@ -46,17 +47,21 @@ template <class D> ONDEVAR_LANE_INLINE void stage0(FilterLanes<D>& f, const D& x
     z[2] = (z[2] - t) * a + z[1];
     z[1] = t;
     z[0] = x;
-    section(a, x, z[2], z[3], z[4], z[5], f.q[0], f.r[0]);
-    section(a, x, z[2], z[12], z[13], z[14], f.q[3], f.r[3]);
 }
 
 template <class D> ONDEVAR_LANE_INLINE void stage1(FilterLanes<D>& f) {
+    D* z = f.z;
+    section(f.a, z[0], z[2], z[3], z[4], z[5], f.q[0], f.r[0]);
+    section(f.a, z[0], z[2], z[12], z[13], z[14], f.q[3], f.r[3]);
+}
+
+template <class D> ONDEVAR_LANE_INLINE void stage2(FilterLanes<D>& f) {
     D* z = f.z;
     section(f.a, z[3], z[5], z[6], z[7], z[8], f.q[1], f.r[1]);
     section(f.a, z[12], z[14], z[15], z[16], z[17], f.q[4], f.r[4]);
 }
 
-template <class D> ONDEVAR_LANE_INLINE void stage2(FilterLanes<D>& f, D& result) {
+template <class D> ONDEVAR_LANE_INLINE void stage3(FilterLanes<D>& f, D& result) {
     D* z = f.z;
     section(f.a, z[6], z[8], z[9], z[10], z[11], f.q[2], f.r[2]);
     section(f.a, z[15], z[17], z[18], z[19], z[20], f.q[5], f.r[5]);
@@ -69,12 +74,14 @@ template <class D> ONDEVAR_LANE_INLINE void stage2(FilterLanes<D>& f, D& result)
 // takes the result of step n (in order of n).
 template <class D, class Input, class Output>
 ONDEVAR_LANE_INLINE void runFilter(FilterLanes<D>& f, int steps, Input& input, Output& output) {
-    for (int i = 0; i < steps + 2; ++i) {
-        if (i >= 2) {
+    for (int i = 0; i < steps + 3; ++i) {
+        if (i >= 3) {
             D result;
-            stage2(f, result);
-            output.put(i - 2, result);
+            stage3(f, result);
+            output.put(i - 3, result);
         }
+        if (i >= 2 && i <= steps + 1)
+            stage2(f);
         if (i >= 1 && i <= steps)
             stage1(f);
         if (i < steps) {
@@ -94,6 +101,15 @@ ONDEVAR_LANE_INLINE void shape(BandLanes& b, Float4& y) {
     y = y + b.lowS * b.lowGain + b.highS * b.highGain;
 }
 
+// The vector of N values v(0) .. v(N - 1), built from the values (not lane by lane in memory,
+// which would stall the vector's load behind the lane stores).
+template <int N, class D, class F> ONDEVAR_LANE_INLINE void gather(D& out, F v) {
+    if constexpr (N == 4)
+        out = D{v(0), v(1), v(2), v(3)};
+    else
+        out = D{v(0), v(1)};
+}
+
 template <class D> ONDEVAR_LANE_INLINE void clearState(FilterLanes<D>& f, BandLanes& b) {
     for (D& v : f.z)
         v = D{};
@@ -110,9 +126,10 @@ template <int N, class D> struct ForwardInput {
     ONDEVAR_LANE_INLINE void next(D& x) {
         x = D{};
         if (step >= lead && index < n) {
-            if (phase == 0)
-                for (int l = 0; l < N; ++l)
-                    x[l] = static_cast<double>(ch[l].input[index]);
+            if (phase == 0) {
+                const int i = index;
+                gather<N>(x, [this, i](int l) { return static_cast<double>(ch[l].input[i]); });
+            }
             if (++phase == factor) {
                 phase = 0;
                 ++index;
@@ -127,8 +144,8 @@ template <int N, class D> struct BackwardInput {
     const LaneChannel* ch;
     int j;
     ONDEVAR_LANE_INLINE void next(D& x) {
-        for (int l = 0; l < N; ++l)
-            x[l] = static_cast<double>(ch[l].work[j]);
+        const int at = j;
+        gather<N>(x, [this, at](int l) { return static_cast<double>(ch[l].work[at]); });
         --j;
     }
 };
@@ -143,9 +160,11 @@ template <int N, class D> struct WorkOutput {
     int first, direction;
     ONDEVAR_LANE_INLINE void put(int n, const D& result) {
         const D scaled = result * gain;
-        Float4 y{};
-        for (int l = 0; l < N; ++l)
-            y[l] = static_cast<float>(scaled[l]);
+        Float4 y;
+        if constexpr (N == 4)
+            y = __builtin_convertvector(scaled, Float4);
+        else
+            y = Float4{static_cast<float>(scaled[0]), static_cast<float>(scaled[1]), 0.0f, 0.0f};
         if (shaping)
             shape(*bands, y);
         const int j = first + direction * n;

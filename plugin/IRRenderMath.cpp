@@ -17,14 +17,16 @@ float interpolate6(const float* y, int i, float frac) {
 }
 
 void interpolate6x4(const float* y, const int* index, const float* frac, float* out) {
-    // tap[t] holds y[index[k] + t - 2] of the four reads.
-    Float4 tap[6], z;
-    for (int k = 0; k < 4; ++k) {
-        const float* p = y + index[k] - 2;
-        for (int t = 0; t < 6; ++t)
-            tap[t][k] = p[t];
-        z[k] = frac[k] - 0.5f;
-    }
+    // tap[t] holds y[index[k] + t - 2] of the four reads (each vector built from its four values:
+    // filling lanes one by one in memory would stall the vector loads behind the lane stores).
+    const float* p0 = y + index[0] - 2;
+    const float* p1 = y + index[1] - 2;
+    const float* p2 = y + index[2] - 2;
+    const float* p3 = y + index[3] - 2;
+    Float4 tap[6];
+    for (int t = 0; t < 6; ++t)
+        tap[t] = Float4{p0[t], p1[t], p2[t], p3[t]};
+    const Float4 z = Float4{frac[0], frac[1], frac[2], frac[3]} - 0.5f;
     const Float4 e1 = tap[3] + tap[2], o1 = tap[3] - tap[2];
     const Float4 e2 = tap[4] + tap[1], o2 = tap[4] - tap[1];
     const Float4 e3 = tap[5] + tap[0], o3 = tap[5] - tap[0];
