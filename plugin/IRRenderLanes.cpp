@@ -1,6 +1,5 @@
 #include "IRRenderLanes.h"
 
-#include "CpuFeatures.h"
 #include "LaneVector.h"
 
 namespace {
@@ -230,7 +229,8 @@ bool runLanePasses(const LaneChannel* channels, int count, const LaneLayout& lay
         return true;
     }
     if (count == 4) {
-        if (allowWide && cpuHasAVX())
+        // The compiler's processor check includes the operating system's saving of the wide registers.
+        if (allowWide && __builtin_cpu_supports("avx"))
             passes4Wide(channels, layout);
         else
             passes4(channels, layout);
