@@ -26,7 +26,15 @@ public:
     // One sample through every chain: in[c] enters chain c; mid[c] is its output after the third
     // stage, end[c] after the last.
     void process(const float in[kChains], float mid[kChains], float end[kChains]) {
-        Float4 x = {in[0], in[1], in[2], in[3]};
+        Float4 m, e;
+        process(Float4{in[0], in[1], in[2], in[3]}, m, e);
+        for (int c = 0; c < kChains; ++c) {
+            mid[c] = m[c];
+            end[c] = e[c];
+        }
+    }
+    // The same with the chains in the lanes of in, mid and end.
+    void process(Float4 x, Float4& mid, Float4& end) {
         for (int u = 0; u < kStages; ++u) {
             Stage& s = _stages[u];
             Float4 v = s.state - s.gain * x;
@@ -49,11 +57,9 @@ public:
             s.writeIndex = w == 0 ? s.length - 1 : w - 1;
             x = v;
             if (u == 2)
-                for (int c = 0; c < kChains; ++c)
-                    mid[c] = x[c];
+                mid = x;
         }
-        for (int c = 0; c < kChains; ++c)
-            end[c] = x[c];
+        end = x;
     }
 
 private:

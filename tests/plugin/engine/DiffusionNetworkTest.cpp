@@ -1,7 +1,10 @@
-// The diffusion chains run in vector lanes against the same units run one by one: outputs and
-// buffers must be the same bit for bit, through delay and gain changes and clears.
+// The diffusion chains and the feedback filters run in vector lanes against the same units and
+// sections run one by one: outputs and buffers must be the same bit for bit, through setting
+// changes, flushes and clears.
 #include "DiffusionNetwork.h"
 #include "DiffusionUnit.h"
+#include "OnePoleLanes.h"
+#include "OnePoleSection.h"
 #include "ReverbTables.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +104,57 @@ TEST(DiffusionNetwork, MatchesTheUnitsRunOneByOne) {
                               sizeof(float) * kDiffusionChainSamples),
                   0)
             << "chain " << c << " memory";
+}
+
+} // namespace
+
+namespace {
+
+TEST(OnePoleLanes, MatchesFourSectionsRunOneByOne) {
+    std::mt19937 gen(22);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::normal_distribution<float> noise(0.0f, 1.0f);
+    OnePoleSection low[4], high[4];
+    OnePoleLanes lowLanes, highLanes;
+    int mismatches = 0;
+    for (int block = 0; block < 40 && mismatches == 0; ++block) {
+        for (int k = 0; k < 4; ++k) {
+            low[k].designLowpass(unit(gen) * 0.99f + 0.0005f);
+            high[k].designHighpass(unit(gen) * 0.99f + 0.0005f);
+        }
+        lowLanes.copyCoefficients(low);
+        highLanes.copyCoefficients(high);
+        const float limit = block % 3 == 0 ? 1e-3f : 1e-12f;
+        for (int k = 0; k < 4; ++k) {
+            low[k].flushBelow(limit);
+            high[k].flushBelow(limit);
+        }
+        lowLanes.flushBelow(limit);
+        highLanes.flushBelow(limit);
+        if (block % 5 == 4) {
+            for (int k = 0; k < 4; ++k) {
+                low[k].clear();
+                high[k].clear();
+            }
+            lowLanes.clear();
+            highLanes.clear();
+        }
+        const float level = block % 4 == 1 ? 1e-6f : 1.0f;
+        for (int i = 0; i < 300 && mismatches < 5; ++i) {
+            float x[4];
+            for (float& v : x)
+                v = noise(gen) * level;
+            const Float4 in = {x[0], x[1], x[2], x[3]};
+            const Float4 lo = lowLanes.lowpass(in), hi = highLanes.highpass(in);
+            for (int k = 0; k < 4; ++k) {
+                const float l = low[k].lowpass(x[k]), h = high[k].highpass(x[k]);
+                if (!sameBits(lo[k], l) || !sameBits(hi[k], h)) {
+                    ADD_FAILURE() << "block " << block << " sample " << i << " lane " << k;
+                    ++mismatches;
+                }
+            }
+        }
+    }
 }
 
 } // namespace
