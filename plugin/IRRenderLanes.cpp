@@ -1,6 +1,7 @@
 #include "IRRenderLanes.h"
 
 #include "LaneVector.h"
+#include "OversampleFilter.h"
 
 namespace {
 
@@ -21,17 +22,6 @@ struct BandLanes {
     Float4 lowX1, lowS, highX1, highS;
 };
 
-// One second-order section (OversampleFilter's, operation for operation).
-template <class D>
-ONDEVAR_LANE_INLINE void section(const D& a, const D& u, const D& v, D& p, D& q, D& s, const D& qk, const D& rk) {
-    const D P = a * q + p;
-    const D Q = s * a + q;
-    const D out = ((u - (Q - P * a)) * qk + v) * rk;
-    p = out;
-    q = P - out * a;
-    s = Q - q * a;
-}
-
 // OversampleFilter::step split into four stages: stage 0 takes the input through the first-order
 // pair, stages 1 to 3 run the first, second and third section of both chains (stage 3 also the
 // output). The loop below runs stage 3 of step n - 3, stage 2 of step n - 2, stage 1 of step n - 1
@@ -50,20 +40,20 @@ template <class D> ONDEVAR_LANE_INLINE void stage0(FilterLanes<D>& f, const D& x
 
 template <class D> ONDEVAR_LANE_INLINE void stage1(FilterLanes<D>& f) {
     D* z = f.z;
-    section(f.a, z[0], z[2], z[3], z[4], z[5], f.q[0], f.r[0]);
-    section(f.a, z[0], z[2], z[12], z[13], z[14], f.q[3], f.r[3]);
+    oversampleSection(f.a, z[0], z[2], z[3], z[4], z[5], f.q[0], f.r[0]);
+    oversampleSection(f.a, z[0], z[2], z[12], z[13], z[14], f.q[3], f.r[3]);
 }
 
 template <class D> ONDEVAR_LANE_INLINE void stage2(FilterLanes<D>& f) {
     D* z = f.z;
-    section(f.a, z[3], z[5], z[6], z[7], z[8], f.q[1], f.r[1]);
-    section(f.a, z[12], z[14], z[15], z[16], z[17], f.q[4], f.r[4]);
+    oversampleSection(f.a, z[3], z[5], z[6], z[7], z[8], f.q[1], f.r[1]);
+    oversampleSection(f.a, z[12], z[14], z[15], z[16], z[17], f.q[4], f.r[4]);
 }
 
 template <class D> ONDEVAR_LANE_INLINE void stage3(FilterLanes<D>& f, D& result) {
     D* z = f.z;
-    section(f.a, z[6], z[8], z[9], z[10], z[11], f.q[2], f.r[2]);
-    section(f.a, z[15], z[17], z[18], z[19], z[20], f.q[5], f.r[5]);
+    oversampleSection(f.a, z[6], z[8], z[9], z[10], z[11], f.q[2], f.r[2]);
+    oversampleSection(f.a, z[15], z[17], z[18], z[19], z[20], f.q[5], f.r[5]);
     const D y = (z[19] + z[9]) * 0.5;
     result = y + (y - f.prev) * f.emphasis;
     f.prev = y;
