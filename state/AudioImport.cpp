@@ -130,10 +130,8 @@ int deinterleave(const float* interleaved, int channels, int frames, int firstFr
 ImportResult ModelStore::importAudioFile(const char* path, int slot) {
     if (slot != 0 && slot != 2 && slot != 4)
         return kImportBadSlot;
-    delete[] _samples[slot];
-    delete[] _samples[slot + 1];
-    _samples[slot] = nullptr;
-    _samples[slot + 1] = nullptr;
+    setSlot(slot, nullptr);
+    setSlot(slot + 1, nullptr);
     _needsAnalysis = true;
     if (path == nullptr || path[0] == '\0')
         return kImportOk;
@@ -183,8 +181,8 @@ ImportResult ModelStore::importAudioFile(const char* path, int slot) {
     } else {
         float* buffers[2] = {left.get(), right.get()};
         deinterleave(interleaved.get(), 2, frames, 0, buffers);
-        _samples[slot] = left.release();
-        _samples[slot + 1] = right.release();
+        setSlot(slot, std::move(left));
+        setSlot(slot + 1, std::move(right));
         _length[slot] = frames;
         _length[slot + 1] = frames;
         // Only an accepted file sets the rate, so a refused one leaves the other slots playing

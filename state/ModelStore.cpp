@@ -5,6 +5,8 @@
 
 #include "CPBinaryInputStream.h"
 #include "CPClock.h"
+#include "CPFileInfo.h"
+#include "ProductRegistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,11 +100,14 @@ void ModelStore::clear() {
     _needsAnalysis = true;
 }
 
+void ModelStore::setSlot(int slot, std::unique_ptr<float[]> data) {
+    _buffers[slot] = std::move(data);
+    _samples[slot] = _buffers[slot].get();
+}
+
 void ModelStore::freeSamples() {
-    for (int c = 0; c < kModelMaxChannels; ++c) {
-        delete[] _samples[c];
-        _samples[c] = nullptr;
-    }
+    for (int c = 0; c < kModelMaxChannels; ++c)
+        setSlot(c, nullptr);
 }
 
 int ModelStore::channelCount() const {
@@ -120,6 +125,16 @@ int ModelStore::minLength() const {
     for (int c = 1; c < count; ++c)
         shortest = std::min(shortest, _length[c]);
     return shortest;
+}
+
+bool ModelStore::loadContentModel(const std::string& relative) {
+    std::string path;
+    if (!contentFilePath(relative, path)) {
+        clear();
+        return false;
+    }
+    path = CPFileInfo().toNative(path);
+    return load(path.c_str());
 }
 
 bool ModelStore::load(const char* path) {
@@ -203,8 +218,7 @@ bool ModelStore::load(const char* path) {
                 ok = false;
                 break;
             }
-            delete[] _samples[channel];
-            _samples[channel] = new (std::nothrow) float[static_cast<size_t>(n)];
+            setSlot(channel, std::unique_ptr<float[]>(new (std::nothrow) float[static_cast<size_t>(n)]));
             if (_samples[channel] == nullptr) {
                 _length[channel] = 0;
                 ok = false;
@@ -215,8 +229,7 @@ bool ModelStore::load(const char* path) {
             // holding a NaN or an infinity, which would make the analysis and the output NaN.
             if (!reader.readFloats(_samples[channel], n) ||
                 !std::all_of(_samples[channel], _samples[channel] + n, isFinite)) {
-                delete[] _samples[channel];
-                _samples[channel] = nullptr;
+                setSlot(channel, nullptr);
                 _length[channel] = 0;
                 ok = false;
                 break;

@@ -6,6 +6,8 @@
 #include "ModelFormat.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 // Result of ModelStore::importAudioFile.
 enum ImportResult : int {
@@ -55,6 +57,9 @@ public:
     // magic or the first damaged chunk (a samples chunk holding a NaN or an infinity is damaged and
     // its channel dropped); the store then holds what was read before.
     bool load(const char* path);
+    // Loads the model file named relative to the content folder. A name that would leave the
+    // folder (see isContainedRelativePath) loads nothing and clears the store; false then.
+    bool loadContentModel(const std::string& relative);
     // Writes a plain model file, replacing `path` only once the whole file is written.
     bool save(const char* path, uint8_t removeSilence, uint32_t importGainBits, float crossover);
 
@@ -71,7 +76,8 @@ public:
     void describeChannels(int first, int count, ModelChannelSummary& summary,
                           ModelChannelEntry entries[]) const;
 
-    // Channel sample pointers (null = slot empty) and lengths, kModelMaxChannels of each.
+    // Channel sample pointers (null = slot empty) and lengths, kModelMaxChannels of each. The
+    // pointers are a view of the store's own buffers, valid until the slot changes.
     float** samples() { return _samples; }
     const float* const* samples() const { return _samples; }
     int length(int slot) const { return _length[slot]; }
@@ -83,9 +89,12 @@ public:
 
 private:
     void resetRecords();
+    // Gives slot its buffer (null empties it); the view in _samples follows.
+    void setSlot(int slot, std::unique_ptr<float[]> data);
 
     int32_t _length[kModelMaxChannels];
-    float* _samples[kModelMaxChannels];
+    std::unique_ptr<float[]> _buffers[kModelMaxChannels];
+    float* _samples[kModelMaxChannels]; // the view of _buffers that callers get
     ModelHeader _header;
     ModelChannelInfo _channelInfo[kModelMaxChannels];
     bool _needsAnalysis;

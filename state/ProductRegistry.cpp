@@ -4,6 +4,7 @@
 #include "CPUtilities.h"
 #include "CPValue.h"
 
+#include <cctype>
 #include <vector>
 
 namespace {
@@ -64,6 +65,11 @@ std::string contentFolder() {
 
 bool isContainedRelativePath(const std::string& relative) {
     if (relative.find('\0') != std::string::npos)
+        return false;
+    // Absolute forms: a leading separator, or a drive ("C:") in front.
+    if (!relative.empty() && (relative[0] == '/' || relative[0] == '\\'))
+        return false;
+    if (relative.size() >= 2 && relative[1] == ':' && std::isalpha(static_cast<unsigned char>(relative[0])))
         return false;
     size_t start = 0;
     while (start <= relative.size()) {

@@ -43,7 +43,8 @@ inline constexpr char kFactoryModelExtension[] = "hdir";
 inline constexpr char kUserModelExtension[] = "irm";
 
 // True when a path read from a file or chunk stays inside the folder it is appended to: no ".."
-// component (with '/' or '\' as separator) and no embedded zero.
+// component (with '/' or '\' as separator), no embedded zero, and not absolute (no leading
+// separator, no drive such as "C:").
 bool isContainedRelativePath(const std::string& relative);
 // contentFolder() + relative into out; false (out empty) when relative would leave the folder.
 bool contentFilePath(const std::string& relative, std::string& out);

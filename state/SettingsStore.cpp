@@ -3,6 +3,8 @@
 #include "CPBinaryOutputStream.h"
 #include "CPValue.h"
 #include "ParamTables.h"
+#include "ParamValues.h"
+#include "SaturatingTrunc.h"
 
 #include <climits>
 #include <cmath>
@@ -12,17 +14,6 @@ namespace {
 constexpr const char* kSection = "Settings";
 constexpr int kFirstString = toIndex(ParamId::ModFileName);
 constexpr int kLastString = toIndex(ParamId::ImportIRWaveFile3);
-
-// Truncation toward zero that stays defined for every float.
-int32_t truncateToInt(float value) {
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0f)
-        return INT32_MAX;
-    if (value <= -2147483648.0f)
-        return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
 
 void readInt(const std::string& keyPath, const char* name, int32_t& field) {
     CPValue value(static_cast<int>(field));
@@ -82,7 +73,7 @@ double SettingsStore::getValue(int id) const {
 }
 
 void SettingsStore::setValue(int id, float value) {
-    const bool on = value != 0.0f; // NaN compares unequal, so it counts as on
+    const bool on = isSwitchOn(value);
     switch (static_cast<ParamId>(id)) {
     case ParamId::PlayImportIR:
         _playImportIR = on;
@@ -103,20 +94,20 @@ void SettingsStore::setValue(int id, float value) {
         _restoreGlobalsInPreset = on;
         break;
     case ParamId::AuxCtrl1Assignment:
-        _auxCtrl1Assignment = truncateToInt(value);
+        _auxCtrl1Assignment = truncToInt(value);
         break;
     case ParamId::AuxCtrl2Assignment:
-        _auxCtrl2Assignment = truncateToInt(value);
+        _auxCtrl2Assignment = truncToInt(value);
         break;
     case ParamId::LatencyMode:
-        _latencyMode = truncateToInt(value);
+        _latencyMode = truncToInt(value);
         writeRegistryValue(_keyPath, kSection, "LatencyMode", CPValue(static_cast<int>(_latencyMode)));
         break;
     case ParamId::ToolTipEnable:
         _toolTipEnable = on;
         break;
     case ParamId::KnobMode:
-        _knobMode = truncateToInt(value);
+        _knobMode = truncToInt(value);
         break;
     case ParamId::InputMute:
         _inputMute = on;

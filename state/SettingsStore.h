@@ -4,19 +4,17 @@
 #pragma once
 
 #include "EditorViewState.h"
+#include "ParamValues.h"
 #include "PresetStream.h"
+#include "PresetTarget.h"
 #include "ProductRegistry.h"
 
 #include <atomic>
 #include <cstdint>
 #include <string>
 
-// LatencyMode 0, 1 or 2: 0, 2048 or 8192 samples of latency (convolver exponent 0, 11 or 13).
-constexpr int kNumLatencyModes = 3;
-
 class CPBinaryInputStream;
 class CPBinaryOutputStream;
-class ReverbEffect;
 
 class SettingsStore {
 public:
@@ -25,8 +23,8 @@ public:
 
     // Ids 100 to 112: bools as 0.0 or 1.0, integers as their value, 104 as stored; else -1.0.
     double getValue(int id) const;
-    // Ids 100 to 112 only. Bools become value != 0 (NaN counts as non-zero), integers the value
-    // truncated toward zero (NaN as 0, saturated to the int range), 104 the float as it is.
+    // Ids 100 to 112 only. Bools become isSwitchOn(value) (on from 0.5, NaN off), integers the
+    // value truncated toward zero (NaN as 0, saturated to the int range), 104 the float as it is.
     // Id 108 (LatencyMode) is also written to the registry at once.
     void setValue(int id, float value);
     // Ids 93 to 99: the text (valid until it changes); else null.
@@ -37,28 +35,28 @@ public:
     // Writes the seven registry values from the current fields.
     void saveToRegistry() const;
 
-    // Preset streams. Every value reaches the effect through ReverbEffect::applyParameter; the
+    // Preset streams. Every value reaches the target through PresetTarget::applyParameter; the
     // store's own fields are written directly, so that a loaded stream never writes the registry.
-    // These members work on the effect and are built with it (ondevar_core).
     // Reads the header (kind `expected`) and applies the records; Input and DryWet only while
     // RestoreGlobalsInPreset is on. False, with nothing applied, for a refused header, another
     // kind or a record count that the data cannot hold.
-    bool readParameterRecords(CPBinaryInputStream& in, PresetKind expected, ReverbEffect& effect,
+    bool readParameterRecords(CPBinaryInputStream& in, PresetKind expected, PresetTarget& target,
                               bool notifyGUI);
     // A Full stream of the effect's state.
-    bool writeChunk(CPBinaryOutputStream& out, ReverbEffect& effect);
+    bool writeChunk(CPBinaryOutputStream& out, PresetTarget& target);
     // Reads a Full stream; without withGlobals only the records and the four model strings. Ends
-    // with the load of the named model (none for a name that leaves the content folder), whose
-    // result it returns. With withGlobals and PlayImportIR the named audio files are imported
-    // again. Text lengths are bounded by the stream's declared data; a value that is not there
-    // in full leaves its field as it was.
-    bool readChunk(CPBinaryInputStream& in, ReverbEffect& effect, bool withGlobals, bool notifyGUI);
-    bool savePresetFile(const char* path, ReverbEffect& effect);
-    bool loadPresetFile(const char* path, ReverbEffect& effect, bool withGlobals);
-    bool saveEQPresetFile(const char* path, ReverbEffect& effect);
-    bool loadEQPresetFile(const char* path, ReverbEffect& effect);
-    bool saveTailPresetFile(const char* path, ReverbEffect& effect);
-    bool loadTailPresetFile(const char* path, ReverbEffect& effect);
+    // with the load of the named model (none for a name that leaves the content folder). The
+    // result says what the target does next: with withGlobals and PlayImportIR it imports the
+    // named audio files again, and with notifyGUI it refreshes its editor. Text lengths are
+    // bounded by the stream's declared data; a value that is not there in full leaves its field
+    // as it was.
+    ChunkReadResult readChunk(CPBinaryInputStream& in, PresetTarget& target, bool withGlobals, bool notifyGUI);
+    bool savePresetFile(const char* path, PresetTarget& target);
+    ChunkReadResult loadPresetFile(const char* path, PresetTarget& target, bool withGlobals);
+    bool saveEQPresetFile(const char* path, PresetTarget& target);
+    bool loadEQPresetFile(const char* path, PresetTarget& target);
+    bool saveTailPresetFile(const char* path, PresetTarget& target);
+    bool loadTailPresetFile(const char* path, PresetTarget& target);
 
     // The Full tail: this store's fields with the given program name (LatencyMode included).
     void writeFullTail(CPBinaryOutputStream& body, const char* programName) const;
@@ -71,11 +69,11 @@ public:
 private:
     static constexpr int kNumStrings = 7;
 
-    bool readRecords(CPBinaryInputStream& in, PresetKind expected, ReverbEffect& effect, bool notifyGUI,
+    bool readRecords(CPBinaryInputStream& in, PresetKind expected, PresetTarget& target, bool notifyGUI,
                      int64_t& bodyEnd);
-    bool writeKind(CPBinaryOutputStream& out, PresetKind kind, ReverbEffect& effect);
-    bool saveKindFile(const char* path, PresetKind kind, ReverbEffect& effect);
-    bool loadKindFile(const char* path, PresetKind kind, ReverbEffect& effect);
+    bool writeKind(CPBinaryOutputStream& out, PresetKind kind, PresetTarget& target);
+    bool saveKindFile(const char* path, PresetKind kind, PresetTarget& target);
+    bool loadKindFile(const char* path, PresetKind kind, PresetTarget& target);
 
     std::string _strings[kNumStrings];      // 93 ModFileName .. 99 ImportIRWaveFile3
     std::atomic<bool> _playImportIR{false}; // 100: read by setParameter on any host thread

@@ -19,6 +19,8 @@
 
 namespace {
 
+const std::array<float, kNumHostParams> kDefaults = hostParamDefaults();
+
 constexpr int kChannels = 4;
 
 struct Fixture {
@@ -29,7 +31,7 @@ struct Fixture {
     std::vector<float> engineParams;
 
     Fixture(double seconds, float engineRate, float irRate, float mainTime)
-        : engineParams(kParamDefaults, kParamDefaults + kNumHostParams) {
+        : engineParams(kDefaults.begin(), kDefaults.end()) {
         engineParams[toIndex(ParamId::IRMainTime)] = mainTime;
         const int n = static_cast<int>(seconds * irRate);
         std::mt19937 gen(1);

@@ -1,3 +1,4 @@
+// XML::Attribute, a handle on one attribute of the element being read.
 #pragma once
 
 struct XMLAttributeNode;

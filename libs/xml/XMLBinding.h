@@ -1,3 +1,4 @@
+// XML::Binding, the entries of the binding tables that drive the parser.
 #pragma once
 
 #include <cstdint>

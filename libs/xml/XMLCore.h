@@ -1,3 +1,4 @@
+// The procedural core of the XML reader.
 #pragma once
 
 // The procedural core of the XML reader: the parse context, character input, the tokenizer,

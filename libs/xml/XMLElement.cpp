@@ -6,19 +6,6 @@
 
 namespace XML {
 
-Attribute& Attribute::next(Attribute& out) const {
-    out = Attribute(_node ? _node->next : nullptr);
-    return out;
-}
-
-const char* Attribute::name() const {
-    return _node ? _node->name : nullptr;
-}
-
-const char* Attribute::value() const {
-    return _node ? _node->value : nullptr;
-}
-
 const char* Element::name() const {
     return _record->name;
 }

@@ -1,3 +1,4 @@
+// XML::Element, a handle on the element that the parser has just read.
 #pragma once
 
 #include "XMLAttribute.h"

@@ -1,3 +1,4 @@
+// The XML library's result codes and its exceptions XML::ParseException and XML::FileException.
 #pragma once
 
 #include <exception>

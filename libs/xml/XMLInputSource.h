@@ -1,3 +1,4 @@
+// XML::InputSource: where a parser reads its document from, with the file and memory sources.
 #pragma once
 
 #include <cstdio>

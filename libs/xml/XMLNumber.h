@@ -1,3 +1,4 @@
+// Number conversions of the XML library in the C locale.
 #pragma once
 
 // Number conversions in the C locale, whatever locale the process has set.

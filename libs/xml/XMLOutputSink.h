@@ -1,3 +1,4 @@
+// XML::OutputSink: where a writer sends its bytes, and the file sink.
 #pragma once
 
 #include <cstdio>

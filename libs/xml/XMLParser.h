@@ -1,3 +1,4 @@
+// XML::Parser: reads one document through binding tables.
 #pragma once
 
 #include "XMLBinding.h"

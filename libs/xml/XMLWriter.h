@@ -1,3 +1,4 @@
+// XML::Writer: writes a document element by element.
 #pragma once
 
 #include <string>

@@ -99,6 +99,11 @@ TEST(ContentFolder, PathsStayInside) {
         {"..", false},
         {"Models\\..\\..\\x", false},
         {std::string("Models/a\0b", 10), false},
+        {"/etc/passwd", false},
+        {"\\server\\share\\x.hdir", false},
+        {"C:/Models/x.hdir", false},
+        {"c:x.hdir", false},
+        {"Models/C:x.hdir", true},
     };
     for (const Case& c : cases) {
         std::string out = "stale";
@@ -172,8 +177,8 @@ TEST(SettingsStore, SetValueConversions) {
     };
     const Case cases[] = {
         {106, 9.9f, 9},    {106, -2.7f, -2}, {107, NAN, 0},  {110, 1e20f, 2147483647},
-        {100, 0.0001f, 1}, {100, 0.0f, 0},   {101, NAN, 1},  {104, 0.75f, 0.75},
-        {111, -1.0f, 1},   {112, 1.0f, 1},   {103, 0.0f, 0}, {109, 0.0f, 0},
+        {100, 0.0001f, 0}, {100, 0.0f, 0},   {101, NAN, 0},  {104, 0.75f, 0.75},
+        {111, -1.0f, 0},   {112, 1.0f, 1},   {103, 0.0f, 0}, {109, 0.0f, 0},
     };
     for (const Case& c : cases) {
         store.setValue(c.id, c.value);
@@ -188,6 +193,23 @@ TEST(SettingsStore, SetValueConversions) {
     EXPECT_EQ(store.getValue(100), 0);
     store.setString(99, nullptr);
     EXPECT_STREQ(store.getString(99), "");
+}
+
+// Every switch reads one way: on from 0.5 up, as the engine and the effect read it.
+TEST(SettingsStore, SwitchesAreOnFromOneHalf) {
+    IsolatedRegistry registry;
+    SettingsStore store;
+    const int kSwitches[] = {100, 101, 102, 103, 105, 109, 111, 112};
+    const struct {
+        float value;
+        double expected;
+    } kValues[] = {{0.0f, 0.0}, {0.3f, 0.0}, {0.5f, 1.0}, {1.0f, 1.0}};
+    for (int id : kSwitches) {
+        for (const auto& v : kValues) {
+            store.setValue(id, v.value);
+            EXPECT_EQ(store.getValue(id), v.expected) << id << " <- " << v.value;
+        }
+    }
 }
 
 TEST(SettingsStore, LatencyModeIsWrittenAtOnce) {

@@ -75,6 +75,25 @@ private:
     bool _hadHome = false, _hadDirs = false;
 };
 
+// An isolated registry whose "Content Location" names a fresh content folder.
+class TestContent {
+public:
+    TestContent() {
+        _folder = _root.path() + "/Contents/";
+        std::filesystem::create_directories(_folder + "Models");
+        std::filesystem::create_directories(_folder + "user");
+        std::filesystem::create_directories(std::filesystem::path(_registry.storeFile()).parent_path());
+        std::ofstream(_registry.storeFile()) << "Content Location=" << _folder << "\n";
+    }
+    const std::string& folder() const { return _folder; }
+    std::string file(const std::string& name) const { return _root.file(name); }
+
+private:
+    IsolatedRegistry _registry;
+    TempDir _root;
+    std::string _folder;
+};
+
 inline std::vector<uint8_t> readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

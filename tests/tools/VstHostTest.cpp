@@ -187,7 +187,7 @@ TEST_F(VstHostTest, InfoListsTheEffectsParameters) {
         const std::string text = rest;
         EXPECT_EQ(text.compare(0, std::strlen(getParamName(index)), getParamName(index)), 0) << line;
         if (index != toIndex(ParamId::IRMainTime) && index != toIndex(ParamId::RevMode)) {
-            EXPECT_NE(text.find(getParamDisplay(index, kParamDefaults[index])), std::string::npos) << line;
+            EXPECT_NE(text.find(getParamDisplay(index, getParamDefault(index))), std::string::npos) << line;
         }
         ++listed;
     }

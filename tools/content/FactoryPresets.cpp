@@ -67,7 +67,7 @@ bool writePreset(const std::string& contentFolder, const FactoryPreset& preset, 
         for (const auto& change : preset.changes)
             if (change.first == id)
                 return change.second;
-        return kParamDefaults[id];
+        return getParamDefault(id);
     };
     CPMemBinaryOutputStream body;
     PresetHeader header;

@@ -1,3 +1,4 @@
+// Assertions that stay active in every build.
 #pragma once
 
 // Assertions that stay active in every build: a failure prints the condition's text and the

@@ -1,3 +1,4 @@
+// Typed binary input streams over a file or memory, with the byte-order convention.
 #pragma once
 
 #include <string>

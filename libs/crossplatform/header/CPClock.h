@@ -1,3 +1,4 @@
+// The monotonic clock in microseconds and milliseconds.
 #pragma once
 
 #include <cstdint>

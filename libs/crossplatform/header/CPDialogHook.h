@@ -1,3 +1,4 @@
+// The dialog backend interface behind messageBox and saveFileDialog, and a scripted backend for tests.
 #pragma once
 
 #include <deque>
@@ -5,6 +6,11 @@
 #include <vector>
 
 #include "CPDialogs.h"
+
+// The save name with the selected type's extension added when it has none (shared by
+// saveFileDialog and the backends, which check for overwriting on the final name).
+std::string cpSaveNameWithTypeExtension(const std::string& path, const std::vector<CPFileType>& types,
+                                        int typeIndex);
 
 // What messageBox and saveFileDialog hand to the dialog backend.
 struct CPMessageBoxRequest {

@@ -1,3 +1,4 @@
+// Message boxes and the save-file dialog.
 #pragma once
 
 #include <string>

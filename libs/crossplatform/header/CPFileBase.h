@@ -1,3 +1,4 @@
+// The file abstraction under every binary stream.
 #pragma once
 
 #include <string>

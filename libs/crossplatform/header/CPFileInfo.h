@@ -1,3 +1,4 @@
+// File and folder paths (native and portable forms), folder search and the Windows path rules.
 #pragma once
 
 #include <string>
@@ -60,6 +61,10 @@ public:
 
     // The index-th non-empty component of the folder part; false past the last.
     bool component(int index, std::string& out) const;
+
+    // The path names a regular file that can be opened for reading (never a folder, a named
+    // pipe or a device; the check does not block).
+    bool isReadableRegularFile() const;
 
 protected:
     // The folder walk of moveRelative on a portable folder text ending with '/'.

@@ -1,3 +1,4 @@
+// Folder search: the filter rule and the receiver of the entries found.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// A dynamically loaded library and its symbols.
 #pragma once
 
 // A dynamically loaded library (dlopen with RTLD_NOW | RTLD_LOCAL).

@@ -1,3 +1,4 @@
+// A growable block of memory used as a file.
 #pragma once
 
 #include "CPFileBase.h"

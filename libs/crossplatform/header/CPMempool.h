@@ -1,3 +1,4 @@
+// A pool of fixed-size blocks with chained overflow pools.
 #pragma once
 
 #include <cstddef>

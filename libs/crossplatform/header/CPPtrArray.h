@@ -1,3 +1,4 @@
+// Pointer arrays that do not own, own, or hold counted references to their elements.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// Registry string values under a key path, kept in a small file store.
 #pragma once
 
 // String values under a key path such as "Software\Maker\Product" (backslash separated, no

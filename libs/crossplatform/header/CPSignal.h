@@ -1,3 +1,4 @@
+// Signals: observer lists of {callback, context} called in connection order.
 #pragma once
 
 // A plain callback: (receiver context, argument chosen by the emitter).

@@ -1,3 +1,4 @@
+// Disk files over the standard library's buffered streams.
 #pragma once
 
 #include <cstdio>

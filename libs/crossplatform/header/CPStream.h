@@ -1,3 +1,4 @@
+// Base of the typed streams: the file they own and their byte-order flag.
 #pragma once
 
 #include "CPFileBase.h"

@@ -1,3 +1,4 @@
+// Periodic millisecond timers that emit a signal, pumped from the GUI thread.
 #pragma once
 
 #include <cstdint>

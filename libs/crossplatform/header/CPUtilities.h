@@ -1,3 +1,4 @@
+// Small utilities: module and host paths, text escapes and replacements, the debug trace.
 #pragma once
 
 #include <string>
@@ -6,6 +7,8 @@
 // separator and no length limit. Both return true (an empty out when it cannot be found).
 bool getHostExecutablePath(std::string& out);
 bool getPluginModulePath(std::string& out);
+// The host's executable path as getHostExecutablePath gives it (empty when unknown).
+std::string hostExecutablePath();
 // The native folder (with trailing separator) of those paths.
 void getHostExecutableFolder(std::string& out);
 std::string getHostExecutableFolder();
@@ -22,6 +25,8 @@ void debugTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void escapeCString(std::string& text);
 // "\\" -> '\', "\a" BEL, "\n" LF, "\t" TAB, "\r" removed; '\' before anything else stays.
 void unescapeCString(std::string& text);
+// Upper-cases the text byte by byte (the C locale's letters; other bytes stay).
+void toUpperInPlace(std::string& text);
 // Removes every character that occurs in set.
 void removeCharacters(std::string& text, const std::string& set);
 // Replaces every occurrence of from, left to right without overlaps; returns true.

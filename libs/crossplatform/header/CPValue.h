@@ -1,3 +1,4 @@
+// A typed value (bool, integers, floats, string) with text conversion, used for registry settings.
 #pragma once
 
 #include <string>

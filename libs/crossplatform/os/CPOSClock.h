@@ -1,3 +1,4 @@
+// Platform layer: the monotonic clock.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Platform layer: the default dialog backend.
 #pragma once
 
 #include "CPDialogHook.h"
@@ -9,8 +10,3 @@ CPDialogBackend* cposDefaultDialogBackend();
 // Called about every 20 ms while a helper dialog runs, so that the GUI can keep its own
 // connection served; null for none.
 void cposSetDialogWaitHook(void (*hook)());
-
-// The save name with the selected type's extension added when it has none (shared by
-// saveFileDialog and the backends, which check for overwriting on the final name).
-std::string cpSaveNameWithTypeExtension(const std::string& path, const std::vector<CPFileType>& types,
-                                        int typeIndex);

@@ -1,3 +1,4 @@
+// Platform layer: files and folders.
 #pragma once
 
 #include <cstdio>

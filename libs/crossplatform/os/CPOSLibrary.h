@@ -1,3 +1,4 @@
+// Platform layer: dynamic library loading.
 #pragma once
 
 // Dynamic libraries of the platform.

@@ -1,3 +1,4 @@
+// Platform layer: number formatting in the C locale.
 #pragma once
 
 // While an object of this class lives, the calling thread formats and parses numbers in the C

@@ -1,3 +1,4 @@
+// Platform layer: the paths of this module and of the host executable.
 #pragma once
 
 #include <string>

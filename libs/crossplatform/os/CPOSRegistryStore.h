@@ -1,3 +1,4 @@
+// Platform layer: the file store behind the registry functions.
 #pragma once
 
 #include <string>

@@ -175,6 +175,10 @@ void CPFileInfo::setVolume(const std::string& volume) {
     _path = toNative(p);
 }
 
+bool CPFileInfo::isReadableRegularFile() const {
+    return !_path.empty() && cposIsReadableRegularFile(_path);
+}
+
 bool CPFileInfo::component(int index, std::string& out) const {
     if (index < 0)
         return false;

@@ -1,5 +1,6 @@
 #include "CPUtilities.h"
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,12 @@ bool getHostExecutablePath(std::string& out) {
     out = cposExecutablePath();
     toForwardSlashes(out);
     return true;
+}
+
+std::string hostExecutablePath() {
+    std::string path;
+    getHostExecutablePath(path);
+    return path;
 }
 
 bool getPluginModulePath(std::string& out) {
@@ -123,6 +130,11 @@ void unescapeCString(std::string& text) {
         out += c;
     }
     text.swap(out);
+}
+
+void toUpperInPlace(std::string& text) {
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 }
 
 void removeCharacters(std::string& text, const std::string& set) {

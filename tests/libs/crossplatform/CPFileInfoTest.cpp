@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "CPFind.h"
@@ -288,4 +289,25 @@ TEST(FolderInfo, RemoveDeletesTreeButNeverFollowsLinks) {
 
     EXPECT_FALSE(CPFolderInfo(dir.file("missing")).remove());
     EXPECT_FALSE(CPFolderInfo("").remove());
+}
+
+TEST(FileInfo, ReadableRegularFilesOnly) {
+    TestFolder dir;
+    dir.write("plain.wav", "RIFF");
+    ASSERT_EQ(::mkfifo(dir.file("pipe.wav").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(dir.file("plain.wav").c_str(), dir.file("link.wav").c_str()), 0);
+    const struct {
+        std::string path;
+        bool regular;
+    } kCases[] = {
+        {dir.file("plain.wav"), true},
+        {dir.file("link.wav"), true}, // links are followed
+        {dir.file("pipe.wav"), false},
+        {dir.path(), false},
+        {dir.file("missing.wav"), false},
+        {"/dev/null", false},
+        {"", false},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(CPFileInfo(c.path).isReadableRegularFile(), c.regular) << c.path;
 }

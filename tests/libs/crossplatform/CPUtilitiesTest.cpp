@@ -86,6 +86,7 @@ TEST(Paths, ModuleAndHostAreResolvedFiles) {
     EXPECT_EQ(host[0], '/');
     EXPECT_TRUE(std::filesystem::is_regular_file(host));
     EXPECT_EQ(std::filesystem::canonical("/proc/self/exe").string(), host);
+    EXPECT_EQ(hostExecutablePath(), host);
     // The library is linked statically into this test, so the module is the test itself.
     EXPECT_EQ(module, host);
     EXPECT_EQ(getHostExecutableFolder(), host.substr(0, host.rfind('/') + 1));
@@ -148,4 +149,10 @@ TEST(Clock, MonotonicMicroseconds) {
         previous = now;
     }
     EXPECT_LE(millisecondClock(), microsecondClock() / 1000 + 1);
+}
+
+TEST(Utilities, UpperCase) {
+    std::string s = "/opt/v-stack/bin/x\xe9";
+    toUpperInPlace(s);
+    EXPECT_EQ(s, "/OPT/V-STACK/BIN/X\xe9");
 }

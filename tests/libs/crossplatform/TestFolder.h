@@ -1,3 +1,4 @@
+// A temporary folder for the base-library tests.
 #pragma once
 
 #include <cstdlib>

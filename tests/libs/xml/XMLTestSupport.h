@@ -1,3 +1,4 @@
+// Helpers shared by the XML tests.
 #pragma once
 
 // Helpers shared by the XML tests: a source that delivers its bytes in small pieces, a sink into a

@@ -15,9 +15,9 @@
 
 class ReverbEngineTestAccess {
 public:
-    static const IRChannelBuffers& loaded(const ReverbEngine& e) { return e.irBuffers; }
-    static bool rendered(const ReverbEngine& e) { return e.irRendered; }
-    static RenderParams& renderParams(ReverbEngine& e, int k) { return e.renderParams[k]; }
+    static const IRChannelBuffers& loaded(const ReverbEngine& e) { return e.irStage._buffers; }
+    static bool rendered(const ReverbEngine& e) { return e.irStage.isRendered(); }
+    static RenderParams& renderParams(ReverbEngine& e, int k) { return e.irStage._renderParams[k]; }
 };
 
 namespace {

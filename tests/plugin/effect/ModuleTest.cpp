@@ -214,7 +214,7 @@ TEST_F(ModuleTest, ParameterNamesDisplaysAndLabels) {
         EXPECT_EQ(text(effGetParamLabel, i), " ") << i;
         EXPECT_EQ(dispatch(effCanBeAutomated, i), isParamAutomatable(i) ? 1 : 0) << i;
         if (i != toIndex(ParamId::IRMainTime) && i != toIndex(ParamId::RevMode)) {
-            EXPECT_EQ(text(effGetParamDisplay, i), getParamDisplay(i, kParamDefaults[i])) << i;
+            EXPECT_EQ(text(effGetParamDisplay, i), getParamDisplay(i, getParamDefault(i))) << i;
         }
     }
     EXPECT_EQ(text(effGetParamName, 70), "ParIdx 70");

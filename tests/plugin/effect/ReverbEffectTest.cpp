@@ -1,6 +1,9 @@
 // The effect object driven directly, with a scripted host callback.
 #include "ReverbEffect.h"
 
+#include "EngineTestAccess.h"
+
+#include "CPUtilities.h"
 #include "ProductRegistry.h"
 
 #include <gtest/gtest.h>
@@ -253,10 +256,36 @@ TEST_F(ReverbEffectTest, ChunksAreFullPresetStreams) {
     EXPECT_EQ(effect->setChunk(copy.data(), size, false), 1);
 }
 
-TEST(HostRule, UpperCase) {
-    std::string s = "/opt/v-stack/bin/x\xe9";
-    toUpperInPlace(s);
-    EXPECT_EQ(s, "/OPT/V-STACK/BIN/X\xe9");
+// Every switch reads one way, on from 0.5: what the effect answers and what the engine does agree.
+TEST_F(ReverbEffectTest, SwitchesAreOnFromOneHalfEverywhere) {
+    using EngineFlag = bool (*)(const ReverbEngine&);
+    const struct {
+        ParamId id;
+        EngineFlag engineOn; // null for the switches the engine does not read
+    } kSwitches[] = {
+        {ParamId::PlayImportIR, &ReverbEngineTestAccess::playImportIR},
+        {ParamId::ImportStereoSwitch, nullptr},
+        {ParamId::IRDirectSwitch, nullptr},
+        {ParamId::IRRemoveSilence, nullptr},
+        {ParamId::RestoreGlobalsInPreset, nullptr},
+        {ParamId::ToolTipEnable, nullptr},
+        {ParamId::InputMute, &ReverbEngineTestAccess::inputMute},
+        {ParamId::InputMono2All, &ReverbEngineTestAccess::inputMono2All},
+    };
+    const struct {
+        float value;
+        bool on;
+    } kValues[] = {{0.0f, false}, {0.3f, false}, {0.5f, true}, {1.0f, true}};
+    for (const auto& s : kSwitches) {
+        for (const auto& v : kValues) {
+            const int id = toIndex(s.id);
+            effect->setParameter(id, v.value);
+            EXPECT_EQ(effect->getParameter(id), v.on ? 1.0f : 0.0f) << id << " <- " << v.value;
+            if (s.engineOn != nullptr) {
+                EXPECT_EQ(s.engineOn(Access::engine(*effect)), v.on) << id << " <- " << v.value;
+            }
+        }
+    }
 }
 
 // The host rule reads this process's executable path, so the test runs copies of itself from

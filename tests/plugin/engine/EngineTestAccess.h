@@ -31,8 +31,8 @@ public:
     static int scratchLength(const ReverbEngine& e) { return e.scratchLength; }
     static int blockTrackerLast(const ReverbEngine& e) { return e.blockTracker.lastLength.load(); }
     static int blockTrackerEqual(const ReverbEngine& e) { return e.blockTracker.equalCount.load(); }
-    static int renderLen(const ReverbEngine& e) { return e.renderLen; }
-    static const float* rendered(const ReverbEngine& e, int k) { return e.renderOut.channel(k); }
+    static int renderLen(const ReverbEngine& e) { return e.irStage.renderLength(); }
+    static const float* rendered(const ReverbEngine& e, int k) { return e.irStage.rendered(k); }
     static const Convolver& convolver(const ReverbEngine& e) { return e.convolver; }
     static const float* convIn(const ReverbEngine& e, int ch) {
         return ch == 0 ? e.convInL.get() : e.convInR.get();
@@ -45,6 +45,9 @@ public:
     static const float* unitMemory(const ReverbEngine& e, int c) { return e.unitMemory[c]; }
     static int unitMemoryLength() { return kDiffusionChainSamples; }
     static void setRevModeDirect(ReverbEngine& e, int mode) { e.revMode = mode; }
+    static bool playImportIR(const ReverbEngine& e) { return e.playImportIR.load(); }
+    static bool inputMute(const ReverbEngine& e) { return e.inputMute.load(); }
+    static bool inputMono2All(const ReverbEngine& e) { return e.inputMono2All.load(); }
 };
 
 // A stereo signal held as two channels.

@@ -35,7 +35,8 @@ Signal randomResponse(std::mt19937& gen, int n) {
 RenderParams randomParams(std::mt19937& gen, int n, bool shaping) {
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     const float rates[] = {22050.0f, 44100.0f, 48000.0f, 96000.0f};
-    std::vector<float> params(kParamDefaults, kParamDefaults + kNumHostParams);
+    const auto defaults = hostParamDefaults();
+    std::vector<float> params(defaults.begin(), defaults.end());
     for (ParamId id : {ParamId::IRLoTime, ParamId::IRHiTime, ParamId::IRLoFreq, ParamId::IRHiFreq,
                        ParamId::IRSize, ParamId::IRMainTime})
         params[toIndex(id)] = unit(gen);

@@ -19,7 +19,8 @@ constexpr int kGuardLen = 64;
 using Signal = std::vector<float>;
 
 std::vector<float> engineDefaults() {
-    return std::vector<float>(kParamDefaults, kParamDefaults + kNumHostParams);
+    const auto defaults = hostParamDefaults();
+    return std::vector<float>(defaults.begin(), defaults.end());
 }
 
 // The render parameters as the engine builds them for a loaded channel.

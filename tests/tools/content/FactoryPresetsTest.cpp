@@ -46,7 +46,7 @@ TEST_F(FactoryPresetsTest, EveryPresetLoads) {
         auto effect = makeEffect();
         effect->setParameter(toIndex(c.changed), 0.9f);
         SettingsStore& store = effect->getSettingsStore();
-        EXPECT_TRUE(store.loadPresetFile((kStaged + c.file).c_str(), *effect, false));
+        EXPECT_TRUE(store.loadPresetFile((kStaged + c.file).c_str(), *effect, false).modelLoaded);
         EXPECT_STREQ(store.getString(toIndex(ParamId::ModFileName)), c.model);
         EXPECT_EQ(effect->loadedModelStore().channelCount(), 4);
         EXPECT_EQ(effect->getParameter(toIndex(c.changed)), c.value);

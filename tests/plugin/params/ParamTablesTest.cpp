@@ -93,7 +93,7 @@ TEST(ParamTables, EveryHostParameterHasItsNameFlagAndDefaultText) {
         ASSERT_NE(getParamName(p.id), nullptr);
         EXPECT_STREQ(getParamName(p.id), p.name);
         EXPECT_EQ(isParamAutomatable(p.id), p.automatable);
-        EXPECT_EQ(display(p.id, kParamDefaults[p.id]), p.defaultText);
+        EXPECT_EQ(display(p.id, getParamDefault(p.id)), p.defaultText);
         automatable += p.automatable ? 1 : 0;
     }
     EXPECT_EQ(automatable, 51);
@@ -267,8 +267,8 @@ TEST(ParamTables, Helpers) {
     EXPECT_EQ(normalizeLog(1.0f, 20.0f, 2000.0f), 0.0f);
     EXPECT_NEAR(normalizeSqrt(5015.0f, 20.0f, 20000.0f), 0.5f, 1e-6);
     // The defaults given with six decimals are the log positions of even values.
-    EXPECT_NEAR(20.0 * std::pow(100.0, kParamDefaults[16]), 720.0, 0.01);
-    EXPECT_NEAR(20.0 * std::pow(1000.0, kParamDefaults[45]), 12000.0, 0.5);
+    EXPECT_NEAR(20.0 * std::pow(100.0, getParamDefault(16)), 720.0, 0.01);
+    EXPECT_NEAR(20.0 * std::pow(1000.0, getParamDefault(45)), 12000.0, 0.5);
 }
 
 } // namespace

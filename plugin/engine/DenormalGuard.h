@@ -1,6 +1,11 @@
 // Sets flush-to-zero and denormals-are-zero for the lifetime of the object and restores the
-// caller's floating-point control state afterwards (the audio path uses it per block).
+// caller's floating-point control state afterwards (the audio path uses it per block), and the
+// offset that keeps the recursive sections out of denormals on any processor.
 #pragma once
+
+// Added to the input of every audio path, so that sections fed with silence settle on a tiny
+// offset instead of decaying into denormal numbers.
+constexpr float kAntiDenormal = 1e-8f;
 
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>

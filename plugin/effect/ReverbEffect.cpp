@@ -7,6 +7,7 @@
 #include "CPDialogs.h"
 #include "CPFileInfo.h"
 #include "CPUtilities.h"
+#include "ParamValues.h"
 #include "ProductRegistry.h"
 
 #include <algorithm>
@@ -17,15 +18,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <filesystem>
-#include <system_error>
+#include <new>
 
 using namespace vst;
 
 namespace {
 
-// The initial delay in samples of each latency mode.
-constexpr VstInt32 kLatencySamples[kNumLatencyModes] = {0, 2048, 8192};
 constexpr int kMeterIds[] = {toIndex(ParamId::VUinL), toIndex(ParamId::VUinR), toIndex(ParamId::VUoutL),
                              toIndex(ParamId::VUoutR)};
 
@@ -43,7 +41,7 @@ bool mouseButtonHeld() {
 }
 
 bool isOn(const SettingsStore& store, ParamId id) {
-    return store.getValue(toIndex(id)) != 0.0;
+    return isSwitchOn(static_cast<float>(store.getValue(toIndex(id))));
 }
 
 int fillIRInfo(ModelStore& store, IRInfo& info) {
@@ -56,33 +54,12 @@ int fillIRInfo(ModelStore& store, IRInfo& info) {
 
 } // namespace
 
-std::string hostExecutablePath() {
-    std::string path;
-    getHostExecutablePath(path);
-    return path;
-}
-
-std::string pluginModulePath() {
-    std::string path;
-    getPluginModulePath(path);
-    return path;
-}
-
-void toUpperInPlace(std::string& text) {
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-}
-
 ReverbEffect::ReverbEffect(audioMasterCallback audioMaster)
     : PluginEffectBase(audioMaster, 1, kNumHostParams) {
     init();
 }
 
-ReverbEffect::~ReverbEffect() {
-    std::free(chunkBuffer);
-    for (ProgramSlot& slot : programs)
-        std::free(slot.chunk);
-}
+ReverbEffect::~ReverbEffect() = default;
 
 void ReverbEffect::init() {
     setNumInputs(2);
@@ -112,19 +89,17 @@ void ReverbEffect::init() {
         settingsStore.setValue(toIndex(ParamId::LatencyMode), 0.0f);
         latencyMode = 0;
     }
-    setInitialDelay(kLatencySamples[latencyMode]);
+    engine.setLatencyMode(latencyMode);
+    setInitialDelay(engine.getLatencySamples());
 
     // The editor window is not built yet: no editor is handed to the host.
-
-    engine.setLatencyMode(latencyMode);
 
     std::snprintf(programs[0].name, sizeof programs[0].name, "Preset %d", 1);
     saveProgram(0);
     setProgram(0);
     vstCopyText(programs[curProgram].name, "Large Studio", sizeof programs[curProgram].name);
 
-    const std::string modelPath = CPFileInfo().toNative(contentFolder() + kDefaultModelPath);
-    modelStore.load(modelPath.c_str());
+    modelStore.loadContentModel(kDefaultModelPath);
 
     settingsStore.setString(toIndex(ParamId::ModFileName), kDefaultModelPath);
     settingsStore.setString(toIndex(ParamId::RoomTypeString), "Studio");
@@ -141,7 +116,7 @@ void ReverbEffect::init() {
 }
 
 void ReverbEffect::applyParameter(int id, float value, bool notifyGUI) {
-    const bool playImportIR = settingsStore.getValue(toIndex(ParamId::PlayImportIR)) > 0.0;
+    const bool playImportIR = isOn(settingsStore, ParamId::PlayImportIR);
     if (id >= toIndex(ParamId::IRStereoMode) && id <= toIndex(ParamId::ERTailCross)) {
         if (!playImportIR)
             irRebuildPending = true;
@@ -225,13 +200,17 @@ void ReverbEffect::setProgram(VstInt32 program) {
     if (program != curProgram) {
         saveProgram(curProgram);
         curProgram = program;
-        ProgramSlot& slot = programs[program];
-        if (slot.chunk != nullptr)
-            setChunk(slot.chunk, slot.chunkSize, true);
+        std::vector<uint8_t>& chunk = programs[program].chunk;
+        if (!chunk.empty())
+            setChunk(chunk.data(), static_cast<VstInt32>(chunk.size()), true);
     }
 }
 
 void ReverbEffect::setProgramName(char* name) {
+    setPresetName(name);
+}
+
+void ReverbEffect::setPresetName(const char* name) {
     vstCopyText(programs[curProgram].name, name, sizeof programs[curProgram].name);
     nameChanged = true;
 }
@@ -274,7 +253,8 @@ void ReverbEffect::getParameterDisplay(VstInt32 index, char* text) {
         double seconds = 0.0;
         const int rate = modelStore.sampleRate();
         if (rate > 0)
-            seconds = static_cast<double>(modelStore.minLength()) / rate * (value + 0.5) * (1.0 / 2.115);
+            seconds = static_cast<double>(modelStore.minLength()) / rate * (value + 0.5) *
+                      (1.0 / kMainTimeSecondsFactor);
         std::snprintf(text, kParamTextCapacity, "%.1f s", seconds);
         return;
     }
@@ -286,42 +266,35 @@ bool ReverbEffect::canParameterBeAutomated(VstInt32 index) {
     return isParamAutomatable(index);
 }
 
-void* ReverbEffect::writeStateChunk(int& size) {
-    size = 0;
+std::vector<uint8_t> ReverbEffect::writeStateChunk() {
     CPMemBinaryOutputStream out;
     if (out.memFile() == nullptr || !settingsStore.writeChunk(out, *this))
-        return nullptr;
+        return {};
     const int length = out.memFile()->tell();
-    void* data = out.memFile()->releaseData();
-    if (data == nullptr || length < 1) {
-        std::free(data);
-        return nullptr;
+    const uint8_t* data = out.memFile()->data();
+    if (data == nullptr || length < 1)
+        return {};
+    try {
+        return std::vector<uint8_t>(data, data + length);
+    } catch (const std::bad_alloc&) {
+        return {};
     }
-    size = length;
-    return data;
 }
 
 void ReverbEffect::saveProgram(int program) {
     if (program < 0 || program >= static_cast<int>(std::size(programs)))
         return;
     // Its own copy of the state: the chunk last handed to the host stays valid.
-    int size = 0;
-    void* data = writeStateChunk(size);
-    if (data == nullptr)
-        return;
-    ProgramSlot& slot = programs[program];
-    std::free(slot.chunk);
-    slot.chunk = data;
-    slot.chunkSize = size;
+    std::vector<uint8_t> chunk = writeStateChunk();
+    if (!chunk.empty())
+        programs[program].chunk.swap(chunk);
 }
 
 VstInt32 ReverbEffect::getChunk(void** data, bool /*isPreset*/) {
-    std::free(chunkBuffer);
-    int size = 0;
-    chunkBuffer = writeStateChunk(size);
+    chunkBuffer = writeStateChunk();
     if (data != nullptr)
-        *data = chunkBuffer;
-    return size;
+        *data = chunkBuffer.empty() ? nullptr : chunkBuffer.data();
+    return static_cast<VstInt32>(chunkBuffer.size());
 }
 
 VstInt32 ReverbEffect::setChunk(void* data, VstInt32 byteSize, bool isPreset) {
@@ -335,9 +308,18 @@ VstInt32 ReverbEffect::setChunk(void* data, VstInt32 byteSize, bool isPreset) {
             return 0;
     }
     CPMemBinaryInputStream in(data, byteSize);
-    settingsStore.readChunk(in, *this, !isPreset, false);
+    finishChunkRead(settingsStore.readChunk(in, *this, !isPreset, false));
     fullRefresh = true;
     return 1;
+}
+
+void ReverbEffect::finishChunkRead(const ChunkReadResult& result) {
+    if (result.reimportAudioFiles)
+        reimportAudioFiles();
+    if (result.refreshSettings)
+        pushSettingsToGUI();
+    if (result.refreshStrings)
+        pushStringParamsToGUI();
 }
 
 void ReverbEffect::setSampleRate(float rate) {
@@ -461,15 +443,7 @@ bool ReverbEffect::setStringParameter(int id, const char* text) {
             modelStore.clear();
         } else {
             // A name that would leave the content folder is not loaded.
-            std::string path;
-            bool loaded = false;
-            if (contentFilePath(value, path)) {
-                path = CPFileInfo().toNative(path);
-                loaded = modelStore.load(path.c_str());
-            } else {
-                modelStore.clear();
-            }
-            if (!loaded)
+            if (!modelStore.loadContentModel(value))
                 messageBox(std::string(productName) + ": Load Model",
                            std::string(value) + " could not be loaded.", kButtonOK);
         }
@@ -500,7 +474,7 @@ float ReverbEffect::hostValueFromText(int id, const char* text) const {
     float v = paramTextToValue(id, text);
     if (id == toIndex(ParamId::IRMainTime)) {
         // Seconds of the model's length.
-        const double seconds = std::atof(text) * 2.115;
+        const double seconds = std::atof(text) * kMainTimeSecondsFactor;
         const int length = modelStore.minLength();
         if (length > 0)
             v = static_cast<float>(modelStore.sampleRate() * seconds / length - 0.5);
@@ -638,9 +612,9 @@ void ReverbEffect::rebuildIR() {
     if (!std::isfinite(importGain))
         importGain = 0.5f;
     importGain = clampf(0.0f, importGain, 1.0f);
-    const float gain = std::pow(10.0f, (importGain * 48.0f - 24.0f) * 0.05f);
+    const float gain = importGainFactor(importGain);
     const int mode = static_cast<int>(getParameter(toIndex(ParamId::RevMode)) * 8.0f + 0.5f);
-    loadIRIntoEngine(modelStore, getParameter(toIndex(ParamId::IRStereoMode)) >= 0.5f,
+    loadIRIntoEngine(modelStore, isSwitchOn(getParameter(toIndex(ParamId::IRStereoMode))),
                      header.directSwitch != 0, header.removeSilence != 0, gain, mode);
 }
 
@@ -684,9 +658,8 @@ void ReverbEffect::reimportAudioFiles() {
         const int slot = (id - toIndex(ParamId::ImportIRWaveFile1)) * 2;
         // The names come from a stream: only regular files are opened (a named pipe or a device
         // would hold the host's thread), anything else empties its pair as a failed import does.
-        std::error_code error;
         int result = kImportCannotOpen;
-        if (*name == '\0' || std::filesystem::is_regular_file(name, error))
+        if (*name == '\0' || CPFileInfo(name).isReadableRegularFile())
             result = importStore.importAudioFile(name, slot);
         else
             importStore.importAudioFile("", slot);

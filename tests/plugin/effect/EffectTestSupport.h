@@ -39,25 +39,6 @@ inline vst::VstIntPtr testHostCallback(vst::AEffect*, vst::VstInt32 opcode, vst:
     }
 }
 
-// An isolated registry whose "Content Location" names a fresh content folder.
-class TestContent {
-public:
-    TestContent() {
-        _folder = _root.path() + "/Contents/";
-        std::filesystem::create_directories(_folder + "Models");
-        std::filesystem::create_directories(_folder + "user");
-        std::filesystem::create_directories(std::filesystem::path(_registry.storeFile()).parent_path());
-        std::ofstream(_registry.storeFile()) << "Content Location=" << _folder << "\n";
-    }
-    const std::string& folder() const { return _folder; }
-    std::string file(const std::string& name) const { return _root.file(name); }
-
-private:
-    IsolatedRegistry _registry;
-    TempDir _root;
-    std::string _folder;
-};
-
 // A plain stereo (or n-channel) model of decaying noise with its analysis records.
 inline void writeTestModel(const std::string& path, int channels = 2, int length = 22050, uint32_t seed = 1,
                            uint32_t sampleRate = 44100) {

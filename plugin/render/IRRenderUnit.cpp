@@ -3,6 +3,7 @@
 #include "IRRenderLanes.h"
 #include "IRRenderMath.h"
 #include "ParamTables.h"
+#include "SaturatingTrunc.h"
 
 #include <algorithm>
 #include <climits>
@@ -12,18 +13,6 @@
 #include <vector>
 
 namespace {
-
-// Truncation toward zero that saturates at the int range (0 for NaN), for lengths computed in
-// floating point from parameters and rates.
-int truncInt(double x) {
-    if (x != x)
-        return 0;
-    if (x <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    if (x >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    return static_cast<int>(x);
-}
 
 float clampUnit(float x) {
     return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;
@@ -262,7 +251,7 @@ void IRRenderUnit::render(float* out, RenderParams& p) {
         return interpolate6(w, i, static_cast<float>(pos - i));
     };
 
-    int L = std::min(truncInt(static_cast<double>(_n) * ratio), renderLen);
+    int L = std::min(truncToInt(static_cast<double>(_n) * ratio), renderLen);
 
     float m = p.mainTime;
     m = m != m ? 0.5f : clampUnit(m);
@@ -281,12 +270,12 @@ void IRRenderUnit::render(float* out, RenderParams& p) {
 
     int Lout = L;
     if (tailMode != TailMode::Plain)
-        Lout = std::min(truncInt(static_cast<double>(m + 0.5f) * _n * ratio), renderLen);
+        Lout = std::min(truncToInt(static_cast<double>(m + 0.5f) * _n * ratio), renderLen);
 
     // Crossovers beyond the output behave as the output's end.
     const int crossover = std::min(std::max(p.crossover, 0), renderLen);
     const int ce = std::min(crossover, Lout);
-    auto scaleTail = [ce, z](int len) { return truncInt(static_cast<double>(len - ce) * z) + ce; };
+    auto scaleTail = [ce, z](int len) { return truncToInt(static_cast<double>(len - ce) * z) + ce; };
 
     // Early part.
     int idx = 0;
@@ -295,10 +284,10 @@ void IRRenderUnit::render(float* out, RenderParams& p) {
         idx = static_cast<int>(readRun(w, out, idx, ce, pos, step, workEnd));
     } else {
         // The first 20 ms as they are, then the reflections compressed by f, then silence.
-        const int e = std::min(std::min(truncInt(p.engineRate * 0.02), Lout), ce);
+        const int e = std::min(std::min(truncToInt(p.engineRate * 0.02), Lout), ce);
         idx = static_cast<int>(readRun(w, out, idx, e, pos, step, workEnd));
         const float f = std::max(p.spread, 0.0f) * 0.75f + 0.25f;
-        const int compressed = truncInt(static_cast<double>(ce - e) * f);
+        const int compressed = truncToInt(static_cast<double>(ce - e) * f);
         const double fastStep = step / f;
         pos = _lead + e * step;
         readRun(w, out, e, static_cast<long long>(e) + compressed, pos, fastStep, workEnd);
@@ -317,24 +306,24 @@ void IRRenderUnit::render(float* out, RenderParams& p) {
     } else if (tailMode == TailMode::Shorten) {
         // Shortened without changing pitch: every G output samples, S samples of material are
         // skipped behind an X-sample crossfade.
-        int S = truncInt(p.engineRate * 0.05);
-        int X = truncInt(p.engineRate * 0.01);
+        int S = truncToInt(p.engineRate * 0.05);
+        int X = truncToInt(p.engineRate * 0.01);
         int G = S;
         if (S > 0) {
             const int k = (L - Lout) / S;
-            G = std::max(truncInt(static_cast<float>(Lout - crossover) / static_cast<float>(k + 1)), S);
+            G = std::max(truncToInt(static_cast<float>(Lout - crossover) / static_cast<float>(k + 1)), S);
         }
         int outLen = Lout;
         if (sizeApplies) {
             L = scaleTail(L);
             Lout = outLen = scaleTail(Lout);
-            S = truncInt(S * static_cast<double>(z));
-            G = truncInt(G * static_cast<double>(z));
-            X = truncInt(X * static_cast<double>(z));
+            S = truncToInt(S * static_cast<double>(z));
+            G = truncToInt(G * static_cast<double>(z));
+            X = truncToInt(X * static_cast<double>(z));
         }
         // The output samples that the unread material still gives.
         auto remainingAt = [&](double at) {
-            return truncInt(static_cast<double>(ratio) / _factor * (workEnd - at) * z);
+            return truncToInt(static_cast<double>(ratio) / _factor * (workEnd - at) * z);
         };
         long long next = std::min<long long>(static_cast<long long>(crossover) + G, L);
         next = std::max<long long>(next, crossover);
@@ -385,7 +374,7 @@ void IRRenderUnit::render(float* out, RenderParams& p) {
 
     if (p.notImport) {
         const int lout = _outLen;
-        const int nf = std::max(truncInt(p.engineRate * 0.001), 0); // 1 ms fades
+        const int nf = std::max(truncToInt(p.engineRate * 0.001), 0); // 1 ms fades
         auto fadeIn = [&](int from) {
             for (int k = 0; k < nf && from + k < written; ++k)
                 out[from + k] *= smoothFade(static_cast<float>(k) / nf);
@@ -398,7 +387,7 @@ void IRRenderUnit::render(float* out, RenderParams& p) {
 
         if (!p.keepDirect) {
             // Up to 20 ms beyond the analysed direct sound.
-            const int cut = std::max(truncInt(p.directivity * p.engineRate * 0.02f), p.directEnd);
+            const int cut = std::max(truncToInt(p.directivity * p.engineRate * 0.02f), p.directEnd);
             const int cutEnd = std::min(std::max(cut, 0), lout);
             zero(0, cutEnd);
             fadeIn(cutEnd);
@@ -432,7 +421,7 @@ void IRRenderUnit::render(float* out, RenderParams& p) {
         if (p.targetMode == 0 || p.targetMode == 2) {
             int end = lout;
             if (p.lengthParam < 1.0f) {
-                end = std::min(std::max(truncInt(static_cast<double>(lout) * p.lengthParam), nf), renderLen);
+                end = std::min(std::max(truncToInt(static_cast<double>(lout) * p.lengthParam), nf), renderLen);
                 const int fadeStart = end - nf;
                 for (int i = std::max(fadeStart, 0); i < end; ++i)
                     out[i] *= 1.0f - smoothFade(static_cast<float>(i - fadeStart) / nf);
@@ -440,14 +429,14 @@ void IRRenderUnit::render(float* out, RenderParams& p) {
                 p.usedLen = std::min(p.usedLen, end);
             }
             if (p.attackTime > 0.005f) {
-                const int na = truncInt(std::max(static_cast<float>(end) * p.attackTime, 1.0f));
+                const int na = truncToInt(std::max(static_cast<float>(end) * p.attackTime, 1.0f));
                 const float slope = 2.0f * p.attackSlope - 1.0f;
                 for (int i = 0; i < na && i < renderLen; ++i)
                     out[i] *= slopeCurve(static_cast<float>(i + 1) / na, slope);
             }
             if (p.decayTime < 0.995f) {
                 const float endF = static_cast<float>(end);
-                const int start = truncInt(endF * p.decayTime);
+                const int start = truncToInt(endF * p.decayTime);
                 const float nd = std::max(endF - endF * p.decayTime, 1.0f);
                 const float slope = 2.0f * p.decaySlope - 1.0f;
                 for (int i = std::max(start, 0); i < end && i < renderLen; ++i)
@@ -502,14 +491,14 @@ void setRenderTarget(RenderParams& p, const float* params, float engineRate, int
     case 0:
         // ERTailCross: 30 .. 120 ms.
         // In double precision, so that whole milliseconds give whole sample counts.
-        p.crossover = truncInt((static_cast<double>(param(ParamId::ERTailCross)) * 0.09 + 0.03) * engineRate);
+        p.crossover = truncToInt((static_cast<double>(param(ParamId::ERTailCross)) * 0.09 + 0.03) * engineRate);
         p.reverse = param(ParamId::IRReverse) >= 0.5f;
         p.spread = param(ParamId::IRSpread);
         p.size = param(ParamId::IRSize);
         break;
     case 1:
         p.crossover =
-            truncInt((static_cast<double>(param(ParamId::Size)) * param(ParamId::RoomSize) * 0.08 + 0.02) *
+            truncToInt((static_cast<double>(param(ParamId::Size)) * param(ParamId::RoomSize) * 0.08 + 0.02) *
                      engineRate);
         p.spread = param(ParamId::IRSpread);
         break;

@@ -2,6 +2,8 @@
 // ids, names, display texts, text entry, the automatable flag and the value helpers.
 #pragma once
 
+#include <array>
+
 // Every value the effect exchanges is addressed by one of these ids and carried as a float.
 // Ids 0-60 are the host parameters; 61-92 are not assigned; 93-116 are internal.
 // Scoped, so that the short names (Input, Size, Color) stay out of the global namespace;
@@ -103,8 +105,6 @@ constexpr int kNumHostParams = 61;
 // The highest id that has a name.
 constexpr int kLastParamId = 116;
 
-// The values a new effect starts with for the host parameters (the engine applies them).
-extern const float kParamDefaults[kNumHostParams];
 
 // Early-reflection pattern names, index = pattern number.
 constexpr int kNumERPatterns = 16;
@@ -123,6 +123,11 @@ float normalizeSqrt(float x, float lo, float hi);
 // Nearest integer, halves away from zero; saturates outside the int range, 0 for NaN.
 int roundToInt(double x);
 
+// The value a new effect starts with for host parameter id (the engine applies them); 0 for
+// other ids.
+float getParamDefault(int id);
+// The defaults of ids 0 .. kNumHostParams-1.
+std::array<float, kNumHostParams> hostParamDefaults();
 // True for the host parameters the host may automate (signed compare: negative ids answer true).
 bool isParamAutomatable(int id);
 // The parameter's name; null for ids without one.

@@ -6,18 +6,14 @@
 #include "ModelStore.h"
 #include "ParamTables.h"
 #include "PluginEffectBase.h"
+#include "PresetTarget.h"
 #include "ReverbEngine.h"
 #include "SettingsStore.h"
 
 #include <atomic>
 #include <cstdint>
 #include <string>
-
-// The host executable's and this module's full file paths, '/' separated (empty when unknown).
-std::string hostExecutablePath();
-std::string pluginModulePath();
-// Upper-cases the text byte by byte.
-void toUpperInPlace(std::string& text);
+#include <vector>
 
 // The channels of a model store as the editor's impulse-response views take them.
 struct IRInfo {
@@ -27,14 +23,13 @@ struct IRInfo {
     int sampleRate = 0;
 };
 
-// One program: its chunk (owned, malloc'd) and its name.
+// One program: its chunk and its name.
 struct ProgramSlot {
-    void* chunk = nullptr;
-    int chunkSize = 0;
+    std::vector<uint8_t> chunk;
     char name[vst::kVstMaxProgNameLen] = {};
 };
 
-class ReverbEffect : public PluginEffectBase {
+class ReverbEffect : public PluginEffectBase, public PresetTarget {
 public:
     explicit ReverbEffect(vst::audioMasterCallback audioMaster);
     ~ReverbEffect() override;
@@ -72,7 +67,14 @@ public:
     vst::VstInt32 stopProcess() override;
 
     // The path of every parameter change: rebuild rules, settings store, engine, editor.
-    void applyParameter(int id, float value, bool notifyGUI);
+    void applyParameter(int id, float value, bool notifyGUI) override;
+
+    // What the preset code reads and restores besides the parameters.
+    float presetParameter(int id) override { return getParameter(id); }
+    void presetName(char* name) override { getProgramName(name); }
+    void setPresetName(const char* name) override;
+    // Runs what a read Full stream asks for: the audio imports again, the editor refreshes.
+    void finishChunkRead(const ChunkReadResult& result);
 
     // String parameters 93-104: the model load (93), the audio imports (97-99) with their
     // messages, the import gain (104). The caller keeps the store's copy of the text. True.
@@ -93,7 +95,7 @@ public:
     void refreshGUI();
     void pushPendingParamsToGUI();
     // Copies the window's view state into `state`; leaves it while there is no window.
-    void readEditorViewState(EditorViewState& state);
+    void readEditorViewState(EditorViewState& state) override;
 
     // The channels of the loaded model and of the imported response; the channel count.
     int getModelIRInfo(IRInfo& info);
@@ -109,7 +111,7 @@ public:
     // Imports ImportIRWaveFile1-3 again (a restored state names them); one message for failures.
     void reimportAudioFiles();
 
-    ModelStore& loadedModelStore() { return modelStore; }
+    ModelStore& loadedModelStore() override { return modelStore; }
     ModelStore& importedModelStore() { return importStore; }
     SettingsStore& getSettingsStore() { return settingsStore; }
 
@@ -120,8 +122,8 @@ private:
 
     void init();
     void saveProgram(int program);
-    // The whole state as a Full preset stream in a malloc'd buffer of size bytes; null on failure.
-    void* writeStateChunk(int& size);
+    // The whole state as a Full preset stream; empty on failure.
+    std::vector<uint8_t> writeStateChunk();
     // Shows a value in the editor window at once.
     void updateEditorParameter(int id, float value);
 
@@ -136,7 +138,7 @@ private:
     bool editOpen[kNumHostParams];
     // Set by chunk and program calls on whatever thread the host uses; served by the idle call.
     std::atomic<bool> fullRefresh{false};
-    void* chunkBuffer = nullptr;
+    std::vector<uint8_t> chunkBuffer; // the chunk last handed to the host
     uint32_t lastIdleTick = 0;
     std::atomic<bool> processed{false};
     int idleCount = 0;

@@ -14,15 +14,14 @@
 
 #include "Convolver.h"
 #include "DiffusionUnit.h"
-#include "IRChannelBuffers.h"
-#include "IRRenderUnit.h"
+#include "EqualiserStage.h"
+#include "ImpulseResponseStage.h"
 #include "LatencyLine.h"
 #include "OnePoleSection.h"
+#include "ParamTables.h"
 #include "PeakFollower.h"
-#include "PeakSection.h"
 #include "Ramp.h"
 #include "ReverbTables.h"
-#include "ShelfSection.h"
 #include "TapRing.h"
 
 #include <atomic>
@@ -36,12 +35,11 @@ enum class EngineState : int { Idle = 0, Prepare = 1, FadeOut = 2, Switch = 3, F
 
 class ReverbEngine {
 public:
-    static constexpr int kNumParams = 61;
+    static constexpr int kNumParams = kNumHostParams;
     static constexpr int kLatencyCapacity = 8196;
     static constexpr int kTapRingLength = 80000;
     // Scratch size before the host declares its block size.
     static constexpr int kDefaultBlockSize = 1024;
-    static constexpr int kMaxIRChannels = 4;
 
     ReverbEngine();
     ~ReverbEngine();
@@ -94,9 +92,9 @@ public:
     void renderTail();
     // Hands the rendered channels to the convolver (state machine, Switch step).
     int initConvolver();
-    bool isIRLoaded() const { return irLoaded; }
-    int getIRChannels() const { return irChannels; }
-    float getIRGain() const { return irGain.load(std::memory_order_relaxed); }
+    bool isIRLoaded() const { return irStage.isLoaded(); }
+    int getIRChannels() const { return irStage.channels(); }
+    float getIRGain() const { return irStage.gain(); }
 
 private:
     friend class ReverbEngineTestAccess;
@@ -156,17 +154,12 @@ private:
     int computeERPattern(int target, int offsets[2][kNumPatternTaps], float gains[2][kNumPatternTaps]) const;
     void updateRoomSize();
     void updateDensity();
-    void designLowShelf();
-    void designHighShelf();
-    void designPeak(PeakSection (&band)[2], int freqId, int qId, int gainId, int onId);
-    void designM1();
-    void designM2();
+    void designEQ(EqualiserStage::Band band);
     void designEQ();
-    float bandGainDb(int gainId, int switchId) const;
+    float param(ParamId id) const { return params[toIndex(id)]; }
 
     bool allocateScratch(int n);
     void clearDelayState(bool withDryLine);
-    void clearEQ();
     // The FadeIn work on the audio state: the network restarts silently and the fades go up.
     void restartForFadeIn();
     void waitForConvolverIdle() const;
@@ -245,12 +238,6 @@ private:
     std::atomic<bool> inputMono2All{false};
     BlockTracker blockTracker;
     int blockSize = 0;
-    float irNormGain = 0.0f;
-    // Written from setParameter (any thread) and the GUI thread; irGain is read by the audio
-    // thread once per block.
-    std::atomic<float> irBaseGain{0.0f};
-    std::atomic<float> importGain{0.5f};
-    std::atomic<float> irGain{0.0f};
     // Scratch buffers of scratchLength floats each (blockSize once declared).
     int scratchLength = 0;
     std::unique_ptr<float[]> convInL, convInR, convOutL, convOutR, algoL, algoR;
@@ -258,27 +245,12 @@ private:
     std::atomic<bool> convolverSeenActive{false};
     Convolver convolver;
 
-    // Impulse-response state: the loaded channels, their rendering for the convolver.
-    int irChannels = 0;
-    int irLength = 0;
-    float irSampleRate = 0.0f;
-    IRChannelBuffers irBuffers;
-    bool irLoaded = false;
-    bool irRendered = false;
-    bool convolverReady = false;
-    int renderLen = 0;
-    IRChannelBuffers renderOut;
-    IRChannelBuffers convIR;
-    int irDirectEnd[kMaxIRChannels] = {}; // end of the direct sound in loaded-channel samples
-    RenderParams renderParams[kMaxIRChannels];
-    IRRenderUnit renderUnits[kMaxIRChannels];
+    // The loaded impulse response, its rendering and the convolver's copy.
+    ImpulseResponseStage irStage;
 
     Ramp inputFade;
     Ramp wetFade;
-    ShelfSection lowShelf[2];
-    ShelfSection highShelf[2];
-    PeakSection peakM1[2];
-    PeakSection peakM2[2];
+    EqualiserStage eq;
     std::atomic<float> meters[4];
     PeakFollower followers[4];
 

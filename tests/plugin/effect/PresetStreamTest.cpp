@@ -206,7 +206,7 @@ TEST_F(PresetStreamTest, PresetFilesOfEachKind) {
     other->setParameter(toIndex(ParamId::TailDelay), 0.9f);
     EXPECT_FALSE(otherStore.loadEQPresetFile(tail.c_str(), *other));
     EXPECT_FALSE(otherStore.loadTailPresetFile(eq.c_str(), *other));
-    EXPECT_FALSE(otherStore.loadPresetFile(eq.c_str(), *other, true));
+    EXPECT_FALSE(otherStore.loadPresetFile(eq.c_str(), *other, true).modelLoaded);
     EXPECT_EQ(other->getParameter(toIndex(ParamId::HSGain)), 0.9f);
     EXPECT_EQ(other->getParameter(toIndex(ParamId::TailDelay)), 0.9f);
     EXPECT_TRUE(otherStore.loadEQPresetFile(eq.c_str(), *other));
@@ -214,8 +214,8 @@ TEST_F(PresetStreamTest, PresetFilesOfEachKind) {
     EXPECT_EQ(other->getParameter(toIndex(ParamId::TailDelay)), 0.9f);
     EXPECT_TRUE(otherStore.loadTailPresetFile(tail.c_str(), *other));
     EXPECT_EQ(other->getParameter(toIndex(ParamId::TailDelay)), param(toIndex(ParamId::TailDelay)));
-    EXPECT_TRUE(otherStore.loadPresetFile(full.c_str(), *other, true));
-    EXPECT_FALSE(otherStore.loadPresetFile(content.file("missing.fxp").c_str(), *other, true));
+    EXPECT_TRUE(otherStore.loadPresetFile(full.c_str(), *other, true).modelLoaded);
+    EXPECT_FALSE(otherStore.loadPresetFile(content.file("missing.fxp").c_str(), *other, true).modelLoaded);
     EXPECT_FALSE(otherStore.savePresetFile((content.file("no-such-folder") + "/x.fxp").c_str(), *other));
 }
 
@@ -401,6 +401,9 @@ TEST_F(PresetStreamTest, ModelNamesThatLeaveTheContentFolderLoadNothing) {
         {"inner parent", "Models/../../outside.hdir"},
         {"embedded zero", std::string("Models/Hall Small.hdir\0x", 24)},
         {"missing", "Models/None.hdir"},
+        {"leading separator", "/Models/Hall Small.hdir"},
+        {"absolute", content.folder() + "Models/Hall Small.hdir"},
+        {"drive", "C:Models/Hall Small.hdir"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -409,7 +412,7 @@ TEST_F(PresetStreamTest, ModelNamesThatLeaveTheContentFolderLoadNothing) {
         CPMemBinaryInputStream in(nullptr, 0);
         const auto bytes = fullRecords().tail(c.model, "", false, 0, "M", 0).bytes();
         CPMemBinaryInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
-        EXPECT_FALSE(target->getSettingsStore().readChunk(stream, *target, true, false));
+        EXPECT_FALSE(target->getSettingsStore().readChunk(stream, *target, true, false).modelLoaded);
         EXPECT_EQ(target->loadedModelStore().channelCount(), 0);
     }
 }

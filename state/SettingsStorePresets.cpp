@@ -1,12 +1,12 @@
-// The preset-stream members of the settings store: they read the effect's parameters, hand every
-// loaded value to ReverbEffect::applyParameter and load the named model into its model store.
+// The preset-stream members of the settings store: they read the target's parameters, hand every
+// loaded value to PresetTarget::applyParameter and load the named model into its model store.
 #include "SettingsStore.h"
 
 #include "CPBinaryInputStream.h"
 #include "CPBinaryOutputStream.h"
-#include "CPFileInfo.h"
+#include "ModelStore.h"
 #include "ParamTables.h"
-#include "ReverbEffect.h"
+#include "PresetTarget.h"
 
 #include <cstring>
 #include <exception>
@@ -23,7 +23,7 @@ bool isRecordId(int32_t id) {
 
 } // namespace
 
-bool SettingsStore::readRecords(CPBinaryInputStream& in, PresetKind expected, ReverbEffect& effect,
+bool SettingsStore::readRecords(CPBinaryInputStream& in, PresetKind expected, PresetTarget& target,
                                 bool notifyGUI, int64_t& bodyEnd) {
     // A count that the declared data cannot hold is refused before anything is applied.
     PresetHeader header;
@@ -41,43 +41,45 @@ bool SettingsStore::readRecords(CPBinaryInputStream& in, PresetKind expected, Re
             break;
         if (!isRecordId(id) || (!restoreGlobals && isGlobalParameter(id)))
             continue;
-        effect.applyParameter(id, value, notifyGUI);
+        target.applyParameter(id, value, notifyGUI);
     }
     return true;
 }
 
-bool SettingsStore::readParameterRecords(CPBinaryInputStream& in, PresetKind expected, ReverbEffect& effect,
+bool SettingsStore::readParameterRecords(CPBinaryInputStream& in, PresetKind expected, PresetTarget& target,
                                          bool notifyGUI) {
     int64_t bodyEnd = 0;
-    return readRecords(in, expected, effect, notifyGUI, bodyEnd);
+    return readRecords(in, expected, target, notifyGUI, bodyEnd);
 }
 
-bool SettingsStore::writeKind(CPBinaryOutputStream& out, PresetKind kind, ReverbEffect& effect) {
+bool SettingsStore::writeKind(CPBinaryOutputStream& out, PresetKind kind, PresetTarget& target) {
     CPMemBinaryOutputStream body;
     if (body.memFile() == nullptr || !body.memFile()->open())
         return false;
     PresetHeader header;
     writePresetRecords(
-        body, kind, [&effect](int id) { return effect.getParameter(id); }, header);
+        body, kind, [&target](int id) { return target.presetParameter(id); }, header);
     if (kind == PresetKind::Full) {
-        effect.readEditorViewState(_viewState);
+        target.readEditorViewState(_viewState);
         char programName[kPresetProgramNameBuffer] = {};
-        effect.getProgramName(programName);
+        target.presetName(programName);
         programName[kPresetProgramNameBuffer - 1] = '\0';
         writeFullTail(body, programName);
     }
     return writePresetStream(out, body, header);
 }
 
-bool SettingsStore::writeChunk(CPBinaryOutputStream& out, ReverbEffect& effect) {
-    return writeKind(out, PresetKind::Full, effect);
+bool SettingsStore::writeChunk(CPBinaryOutputStream& out, PresetTarget& target) {
+    return writeKind(out, PresetKind::Full, target);
 }
 
-bool SettingsStore::readChunk(CPBinaryInputStream& in, ReverbEffect& effect, bool withGlobals,
-                              bool notifyGUI) {
+ChunkReadResult SettingsStore::readChunk(CPBinaryInputStream& in, PresetTarget& target, bool withGlobals,
+                                         bool notifyGUI) {
+    ChunkReadResult result;
     int64_t bodyEnd = 0;
-    if (!readRecords(in, PresetKind::Full, effect, notifyGUI, bodyEnd))
-        return false;
+    if (!readRecords(in, PresetKind::Full, target, notifyGUI, bodyEnd))
+        return result;
+    result.accepted = true;
     PresetBodyReader tail(in, bodyEnd);
 
     // The model's strings go into the store directly: the model is loaded once, at the end.
@@ -108,7 +110,7 @@ bool SettingsStore::readChunk(CPBinaryInputStream& in, ReverbEffect& effect, boo
             // The effect copies a bounded, terminated name; an embedded zero ends it here.
             char name[kPresetProgramNameBuffer] = {};
             std::strncpy(name, programName.c_str(), sizeof name - 1);
-            effect.setProgramName(name);
+            target.setPresetName(name);
         }
         tail.readInt(_viewState.topPage);
         tail.readInt(_viewState.editSection);
@@ -116,69 +118,59 @@ bool SettingsStore::readChunk(CPBinaryInputStream& in, ReverbEffect& effect, boo
         tail.readInt(_viewState.importChannel);
 
         // The imported files are read again, so that a restored import plays as it was saved.
-        if (_playImportIR)
-            effect.reimportAudioFiles();
-        effect.applyParameter(toIndex(ParamId::PlayImportIR), _playImportIR ? 1.0f : 0.0f, notifyGUI);
-        effect.applyParameter(toIndex(ParamId::InputMute), _inputMute ? 1.0f : 0.0f, notifyGUI);
-        effect.applyParameter(toIndex(ParamId::InputMono2All), _inputMono2All ? 1.0f : 0.0f, notifyGUI);
-        if (notifyGUI)
-            effect.pushSettingsToGUI();
+        result.reimportAudioFiles = _playImportIR;
+        target.applyParameter(toIndex(ParamId::PlayImportIR), _playImportIR ? 1.0f : 0.0f, notifyGUI);
+        target.applyParameter(toIndex(ParamId::InputMute), _inputMute ? 1.0f : 0.0f, notifyGUI);
+        target.applyParameter(toIndex(ParamId::InputMono2All), _inputMono2All ? 1.0f : 0.0f, notifyGUI);
+        result.refreshSettings = notifyGUI;
     }
 
     // A name that would leave the content folder loads nothing: the model is cleared.
-    ModelStore& model = effect.loadedModelStore();
-    std::string path;
-    bool loaded = false;
-    if (contentFilePath(_strings[0], path)) {
-        path = CPFileInfo().toNative(path);
-        loaded = model.load(path.c_str());
-    } else {
-        model.clear();
-    }
-    if (notifyGUI)
-        effect.pushStringParamsToGUI();
-    return loaded;
+    ModelStore& model = target.loadedModelStore();
+    result.modelLoaded = model.loadContentModel(_strings[0]);
+    result.refreshStrings = notifyGUI;
+    return result;
 }
 
-bool SettingsStore::saveKindFile(const char* path, PresetKind kind, ReverbEffect& effect) {
+bool SettingsStore::saveKindFile(const char* path, PresetKind kind, PresetTarget& target) {
     return writeFileAtomically(path != nullptr ? path : "",
-                               [&](CPBinaryOutputStream& out) { return writeKind(out, kind, effect); });
+                               [&](CPBinaryOutputStream& out) { return writeKind(out, kind, target); });
 }
 
-bool SettingsStore::loadKindFile(const char* path, PresetKind kind, ReverbEffect& effect) {
+bool SettingsStore::loadKindFile(const char* path, PresetKind kind, PresetTarget& target) {
     try {
         CPFileBinaryInputStream in(path != nullptr ? path : "");
-        return readParameterRecords(in, kind, effect, true);
+        return readParameterRecords(in, kind, target, true);
     } catch (...) {
         return false;
     }
 }
 
-bool SettingsStore::savePresetFile(const char* path, ReverbEffect& effect) {
-    return saveKindFile(path, PresetKind::Full, effect);
+bool SettingsStore::savePresetFile(const char* path, PresetTarget& target) {
+    return saveKindFile(path, PresetKind::Full, target);
 }
 
-bool SettingsStore::loadPresetFile(const char* path, ReverbEffect& effect, bool withGlobals) {
+ChunkReadResult SettingsStore::loadPresetFile(const char* path, PresetTarget& target, bool withGlobals) {
     try {
         CPFileBinaryInputStream in(path != nullptr ? path : "");
-        return readChunk(in, effect, withGlobals, true);
+        return readChunk(in, target, withGlobals, true);
     } catch (...) {
-        return false;
+        return ChunkReadResult();
     }
 }
 
-bool SettingsStore::saveEQPresetFile(const char* path, ReverbEffect& effect) {
-    return saveKindFile(path, PresetKind::EQ, effect);
+bool SettingsStore::saveEQPresetFile(const char* path, PresetTarget& target) {
+    return saveKindFile(path, PresetKind::EQ, target);
 }
 
-bool SettingsStore::loadEQPresetFile(const char* path, ReverbEffect& effect) {
-    return loadKindFile(path, PresetKind::EQ, effect);
+bool SettingsStore::loadEQPresetFile(const char* path, PresetTarget& target) {
+    return loadKindFile(path, PresetKind::EQ, target);
 }
 
-bool SettingsStore::saveTailPresetFile(const char* path, ReverbEffect& effect) {
-    return saveKindFile(path, PresetKind::RenderTail, effect);
+bool SettingsStore::saveTailPresetFile(const char* path, PresetTarget& target) {
+    return saveKindFile(path, PresetKind::RenderTail, target);
 }
 
-bool SettingsStore::loadTailPresetFile(const char* path, ReverbEffect& effect) {
-    return loadKindFile(path, PresetKind::RenderTail, effect);
+bool SettingsStore::loadTailPresetFile(const char* path, PresetTarget& target) {
+    return loadKindFile(path, PresetKind::RenderTail, target);
 }

@@ -1,6 +1,8 @@
 #include "ReverbEngine.h"
 
 #include "DenormalGuard.h"
+#include "ParamTables.h"
+#include "ParamValues.h"
 #include "SaturatingTrunc.h"
 #include "StereoWidth.h"
 
@@ -18,10 +20,6 @@ namespace {
 
 // Upper bound on the state-machine steps of one synchronous resume; a full mode change takes 6.
 constexpr int kMaxResumeSteps = 64;
-
-bool isOn(float v) {
-    return v >= 0.5f;
-}
 
 } // namespace
 
@@ -66,13 +64,13 @@ ReverbEngine::ReverbEngine() {
     inputMono2All.store(false, std::memory_order_relaxed);
     updateIRGain();
     designEQ();
-    importGain.store(0.5f, std::memory_order_relaxed);
+    irStage.setImportGain(0.5f);
     revMode = 3;
     targetMode = 3;
     requestedMode = 3;
     changeRequested = false;
     state = static_cast<int>(EngineState::Idle);
-    params[6] = 0.0f;
+    params[toIndex(ParamId::RevMode)] = 0.0f;
     if (requestedMode != 0) {
         requestedMode = 0;
         requestModeChange();
@@ -83,31 +81,19 @@ ReverbEngine::ReverbEngine() {
 ReverbEngine::~ReverbEngine() = default;
 
 void ReverbEngine::applyDefaults() {
-    struct Default {
-        int id;
-        float value;
-    };
-    // Ids 0-18 in order, each followed by its update (Rev Mode is set by the caller).
-    static const Default kUpdated[] = {
-        {0, 1.0f},       {1, 0.5f},       {2, 0.5f},       {3, 0.5f},       {4, 0.0f},       {5, 0.5f},
-        {7, 0.4f},       {8, 1.0f},       {9, 0.0f},       {10, 1.0f},      {11, 0.924182f}, {12, 0.0f},
-        {13, 0.389834f}, {14, 0.598389f}, {15, 0.252113f}, {16, 0.778151f}, {17, 0.447158f}, {18, 0.631981f},
-    };
-    for (const Default& d : kUpdated) {
-        params[d.id] = d.value;
-        updateParameter(d.id);
+    // Input to Color, each followed by its update (Rev Mode is set by the caller).
+    for (int id = toIndex(ParamId::Input); id <= toIndex(ParamId::Color); ++id) {
+        if (id == toIndex(ParamId::RevMode))
+            continue;
+        params[id] = getParamDefault(id);
+        updateParameter(id);
     }
-    // Ids 19-29 are only stored.
-    static const float kStored[] = {0.0f, 0.2f, 0.5f, 1.0f, 0.0f, 0.0f, 0.5f, 1.0f, 1.0f, 0.0f, 0.0f};
-    for (int i = 0; i < 11; ++i)
-        params[19 + i] = kStored[i];
-    // Ids 30-60 through setParameter.
-    static const float kSet[] = {0.0f, 0.0f,      0.0f, 0.5f, 0.5f,      0.5f, 0.738561f, 0.477121f,
-                                 0.0f, 0.5f,      1.0f, 0.5f, 1.0f,      0.0f, 0.211111f, 0.92605f,
-                                 0.5f, 0.825707f, 0.5f, 0.0f, 0.592717f, 0.5f, 0.0f,      0.259384f,
-                                 0.5f, 1.0f,      1.0f, 1.0f, 1.0f,      0.0f, 1.0f};
-    for (int i = 0; i < 31; ++i)
-        setParameter(30 + i, kSet[i]);
+    // ModMode to IRDirectEnd are only stored.
+    for (int id = toIndex(ParamId::ModMode); id <= toIndex(ParamId::IRDirectEnd); ++id)
+        params[id] = getParamDefault(id);
+    // IRFRSwitch to Size through setParameter.
+    for (int id = toIndex(ParamId::IRFRSwitch); id < kNumHostParams; ++id)
+        setParameter(id, getParamDefault(id));
 }
 
 void ReverbEngine::setParameter(int id, float v) {
@@ -120,29 +106,29 @@ void ReverbEngine::setParameter(int id, float v) {
         updateParameter(id);
         return;
     }
-    switch (id) {
-    case 100:
-        playImportIR.store(isOn(v), std::memory_order_relaxed);
+    switch (static_cast<ParamId>(id)) {
+    case ParamId::PlayImportIR:
+        playImportIR.store(isSwitchOn(v), std::memory_order_relaxed);
         updateIRGain();
         designEQ();
         break;
-    case 104:
-        importGain.store(v, std::memory_order_relaxed);
+    case ParamId::IRImportGain:
+        irStage.setImportGain(v);
         updateIRGain();
         break;
-    case 111:
-        inputMute.store(isOn(v), std::memory_order_relaxed);
+    case ParamId::InputMute:
+        inputMute.store(isSwitchOn(v), std::memory_order_relaxed);
         break;
-    case 112:
-        inputMono2All.store(isOn(v), std::memory_order_relaxed);
+    case ParamId::InputMono2All:
+        inputMono2All.store(isSwitchOn(v), std::memory_order_relaxed);
         break;
-    case 113:
-    case 114:
-    case 115:
-    case 116:
-        meters[id - 113].store(v, std::memory_order_relaxed);
+    case ParamId::VUinL:
+    case ParamId::VUinR:
+    case ParamId::VUoutL:
+    case ParamId::VUoutR:
+        meters[id - toIndex(ParamId::VUinL)].store(v, std::memory_order_relaxed);
         if (v == 0.0f)
-            followers[id - 113].reset();
+            followers[id - toIndex(ParamId::VUinL)].reset();
         break;
     default:
         break;
@@ -152,8 +138,8 @@ void ReverbEngine::setParameter(int id, float v) {
 float ReverbEngine::getParameter(int id) const {
     if (id >= 0 && id < kNumParams)
         return params[id];
-    if (id >= 113 && id <= 116)
-        return meters[id - 113].load(std::memory_order_relaxed);
+    if (id >= toIndex(ParamId::VUinL) && id <= toIndex(ParamId::VUoutR))
+        return meters[id - toIndex(ParamId::VUinL)].load(std::memory_order_relaxed);
     return -1.0f;
 }
 
@@ -164,115 +150,115 @@ void ReverbEngine::requestForTargets(bool m0, bool m1, bool m2) {
 }
 
 void ReverbEngine::updateParameter(int id) {
-    switch (id) {
-    case 1:
-    case 2:
+    switch (static_cast<ParamId>(id)) {
+    case ParamId::InWidth:
+    case ParamId::OutWidth:
         updateWidth(id);
         break;
-    case 3:
+    case ParamId::DryWet:
         updateDryWet();
         break;
-    case 4:
+    case ParamId::PreDelay:
         updatePreDelay();
         break;
-    case 5:
+    case ParamId::ERTailBal:
         updateERTailGains();
         requestForTargets(true, false, false);
         break;
-    case 6: {
-        const int m = truncToInt(params[6] * 8.0f + 0.5f);
+    case ParamId::RevMode: {
+        const int m = truncToInt(param(ParamId::RevMode) * 8.0f + 0.5f);
         if (m < 0 || m > 3 || m == requestedMode.load())
             break;
         requestedMode = m;
         requestModeChange();
         break;
     }
-    case 7:
-    case 8:
+    case ParamId::ERPattern:
+    case ParamId::ERSpread:
         updateERPattern();
         requestForTargets(false, false, true);
         break;
-    case 9:
+    case ParamId::TailDelay:
         updateTailDelay();
         break;
-    case 10:
+    case ParamId::Density:
         updateDensity();
         break;
-    case 11:
+    case ParamId::RoomSize:
         updateRoomSize();
         requestForTargets(false, true, false);
         break;
-    case 12:
+    case ParamId::Ambience:
         updateAmbience();
         break;
-    case 13:
-    case 14:
-    case 15:
+    case ParamId::TailMainTime:
+    case ParamId::TailLoTime:
+    case ParamId::TailHiTime:
         updateBandMultipliers();
         break;
-    case 16:
+    case ParamId::TailLoFreq:
         updateTailLowpass();
         break;
-    case 17:
+    case ParamId::TailHiFreq:
         updateTailHighpass();
         break;
-    case 18:
+    case ParamId::Color:
         updateColour();
         break;
-    case 23:
-    case 44:
+    case ParamId::IRReverse:
+    case ParamId::ERTailCross:
         requestForTargets(true, false, false);
         break;
-    case 26:
+    case ParamId::IRSpread:
         requestForTargets(true, true, false);
         break;
-    case 27:
+    case ParamId::IRSize:
         // The reflection spread follows IR Size while mode 2 is the target.
         if (targetMode.load() == 2)
             updateERPattern();
         requestForTargets(true, false, true);
         break;
-    case 33:
-    case 34:
-    case 35:
-    case 36:
-    case 37:
-    case 38:
-    case 39:
-    case 40:
-    case 41:
-    case 42:
+    case ParamId::IRMainTime:
+    case ParamId::IRLoTime:
+    case ParamId::IRHiTime:
+    case ParamId::IRLoFreq:
+    case ParamId::IRHiFreq:
+    case ParamId::AttackTime:
+    case ParamId::AttackSlope:
+    case ParamId::DecayTime:
+    case ParamId::DecaySlope:
+    case ParamId::Length:
         requestForTargets(true, false, true);
         break;
-    case 43:
+    case ParamId::Directivity:
         requestForTargets(true, true, true);
         break;
-    case 45:
-    case 46:
-    case 55:
-        designHighShelf();
+    case ParamId::HSFreq:
+    case ParamId::HSGain:
+    case ParamId::HSOnOff:
+        designEQ(EqualiserStage::Band::HighShelf);
         break;
-    case 47:
-    case 48:
-    case 49:
-    case 56:
-        designM1();
+    case ParamId::M1Freq:
+    case ParamId::M1Gain:
+    case ParamId::M1Q:
+    case ParamId::M1OnOff:
+        designEQ(EqualiserStage::Band::Mid1);
         break;
-    case 50:
-    case 51:
-    case 52:
-    case 57:
-        designM2();
+    case ParamId::M2Freq:
+    case ParamId::M2Gain:
+    case ParamId::M2Q:
+    case ParamId::M2OnOff:
+        designEQ(EqualiserStage::Band::Mid2);
         break;
-    case 53:
-    case 54:
-    case 58:
-        designLowShelf();
+    case ParamId::LSFreq:
+    case ParamId::LSGain:
+    case ParamId::LSOnOff:
+        designEQ(EqualiserStage::Band::LowShelf);
         break;
-    case 59:
+    case ParamId::EQOnOff:
         designEQ();
         break;
-    case 60:
+    case ParamId::Size:
         updateRoomSize();
         requestForTargets(false, true, false);
         if (targetMode.load() == 3)
@@ -286,71 +272,71 @@ void ReverbEngine::updateParameter(int id) {
 // ---- Coefficient updates ----------------------------------------------------------------------
 
 void ReverbEngine::updateWidth(int id) {
-    computeWidthMatrix(params[id], id == 1 ? inWidth : outWidth);
+    computeWidthMatrix(params[id], id == toIndex(ParamId::InWidth) ? inWidth : outWidth);
 }
 
 void ReverbEngine::updateDryWet() {
-    dryGain = crossfadeGain(params[3]);
-    wetGain = crossfadeGain(1.0f - params[3]);
+    dryGain = crossfadeGain(param(ParamId::DryWet));
+    wetGain = crossfadeGain(1.0f - param(ParamId::DryWet));
 }
 
 void ReverbEngine::updatePreDelay() {
-    const int d = truncToInt(sampleRate * params[4] * 0.199f);
+    const int d = truncToInt(sampleRate * param(ParamId::PreDelay) * 0.199f);
     tapRingL.setPreDelay(d);
     tapRingR.setPreDelay(d);
 }
 
 void ReverbEngine::updateTailDelay() {
-    const int t = truncToInt(params[9] * sampleRate * 0.199f);
+    const int t = truncToInt(param(ParamId::TailDelay) * sampleRate * 0.199f);
     tapRingL.setTailDelay(t);
     tapRingR.setTailDelay(t);
 }
 
 void ReverbEngine::updateERTailGains() {
-    erGain = crossfadeGain(params[5]);
-    tailGain = crossfadeGain(1.0f - params[5]);
+    erGain = crossfadeGain(param(ParamId::ERTailBal));
+    tailGain = crossfadeGain(1.0f - param(ParamId::ERTailBal));
 }
 
 void ReverbEngine::updateAmbience() {
-    ambienceMid = crossfadeGain(params[12]);
-    ambienceEnd = crossfadeGain(1.0f - params[12]);
+    ambienceMid = crossfadeGain(param(ParamId::Ambience));
+    ambienceEnd = crossfadeGain(1.0f - param(ParamId::Ambience));
 }
 
 void ReverbEngine::updateBandMultipliers() {
-    const float t = params[13];
-    const float lo = params[14];
-    const float hi = params[15];
+    const float t = param(ParamId::TailMainTime);
+    const float lo = param(ParamId::TailLoTime);
+    const float hi = param(ParamId::TailHiTime);
     tailLoMul = lo <= 0.5f ? 2.0f * (lo - 0.5f) * t : 2.0f * (lo - 0.5f) * (1.0f - t);
     tailHiMul = hi <= 0.5f ? 2.0f * (hi - 0.5f) * t : 2.0f * (hi - 0.5f) * (1.0f - t);
 }
 
 void ReverbEngine::updateTailLowpass() {
-    const float f = 20.0f * std::pow(100.0f, params[16]);
+    const float f = 20.0f * std::pow(100.0f, param(ParamId::TailLoFreq));
     for (auto& s : tailLP)
         s.designLowpass(2.0f * f / sampleRate);
 }
 
 void ReverbEngine::updateTailHighpass() {
-    const float f = 2000.0f * std::pow(10.0f, params[17]);
+    const float f = 2000.0f * std::pow(10.0f, param(ParamId::TailHiFreq));
     for (auto& s : tailHP)
         s.designHighpass(2.0f * f / sampleRate);
 }
 
 void ReverbEngine::updateColour() {
-    const float f = targetMode.load() == 2 ? 12000.0f : 20.0f + 19980.0f * params[18] * params[18];
+    const float f = targetMode.load() == 2 ? 12000.0f : 20.0f + 19980.0f * param(ParamId::Color) * param(ParamId::Color);
     for (auto& s : colourLP)
         s.designLowpass(2.0f * f / sampleRate);
 }
 
 int ReverbEngine::computeERPattern(int target, int offsets[2][kNumPatternTaps],
                                    float gains[2][kNumPatternTaps]) const {
-    const int p = truncToInt(params[7] * 20.0f + 0.5f);
+    const int p = truncToInt(param(ParamId::ERPattern) * 20.0f + 0.5f);
     const ERPattern* pattern = (p >= 1 && p <= kNumERPatternsTabled) ? &kERPatterns[p - 1] : nullptr;
-    float s = params[8];
+    float s = param(ParamId::ERSpread);
     if (target == 2)
-        s = (params[27] + 1.0f) * 0.5f * params[8];
+        s = (param(ParamId::IRSize) + 1.0f) * 0.5f * param(ParamId::ERSpread);
     else if (target == 3)
-        s = params[60] * params[8];
+        s = param(ParamId::Size) * param(ParamId::ERSpread);
     const float spread = s * 0.99f + 0.01f;
     int maxDelay = 0;
     for (int ch = 0; ch < 2; ++ch) {
@@ -372,7 +358,7 @@ void ReverbEngine::updateERPattern() {
 }
 
 void ReverbEngine::updateRoomSize() {
-    const float k = (params[60] * params[11] * 0.99f + 0.01f) * sampleRate * 2.0833333e-5f;
+    const float k = (param(ParamId::Size) * param(ParamId::RoomSize) * 0.99f + 0.01f) * sampleRate * 2.0833333e-5f;
     for (int c = 0; c < kNumChains; ++c)
         for (int u = 0; u < kUnitsPerChain; ++u)
             chains[c][u].setDelay(k * static_cast<float>(kDiffusionPrimes[c][u]));
@@ -381,61 +367,15 @@ void ReverbEngine::updateRoomSize() {
 void ReverbEngine::updateDensity() {
     for (int c = 0; c < kNumChains; ++c)
         for (int u = 0; u < kUnitsPerChain; ++u)
-            chains[c][u].setGain(params[10] * kDiffusionGainFactors[u]);
+            chains[c][u].setGain(param(ParamId::Density) * kDiffusionGainFactors[u]);
 }
 
-float ReverbEngine::bandGainDb(int gainId, int switchId) const {
-    if (isOn(params[59]) && !playImportIR.load(std::memory_order_relaxed) && isOn(params[switchId]))
-        return (params[gainId] - 0.5f) * 24.0f;
-    return 0.0f;
-}
-
-namespace {
-// The EQ corner 20 x 1000^v Hz, rounded to single precision.
-float eqFrequency(float v) {
-    return static_cast<float>(20.0 * std::pow(1000.0, static_cast<double>(v)));
-}
-float eqInvQ(float v) {
-    return 1.0f / (0.5f * std::pow(40.0f, v));
-}
-} // namespace
-
-void ReverbEngine::designLowShelf() {
-    const float w = 2.0f * eqFrequency(params[53]) / sampleRate;
-    const float dB = bandGainDb(54, 58);
-    for (auto& s : lowShelf)
-        s.designLow(w, dB);
-}
-
-void ReverbEngine::designHighShelf() {
-    const float w = 2.0f * eqFrequency(params[45]) / sampleRate;
-    const float dB = bandGainDb(46, 55);
-    for (auto& s : highShelf)
-        s.designHigh(w, dB);
-}
-
-// A mid band from its frequency, Q, gain and on/off parameters.
-void ReverbEngine::designPeak(PeakSection (&band)[2], int freqId, int qId, int gainId, int onId) {
-    const float w = 2.0f * eqFrequency(params[freqId]) / sampleRate;
-    const float invQ = eqInvQ(params[qId]);
-    const float dB = bandGainDb(gainId, onId);
-    for (auto& s : band)
-        s.design(w, invQ, dB);
-}
-
-void ReverbEngine::designM1() {
-    designPeak(peakM1, 47, 49, 48, 56);
-}
-
-void ReverbEngine::designM2() {
-    designPeak(peakM2, 50, 52, 51, 57);
+void ReverbEngine::designEQ(EqualiserStage::Band band) {
+    eq.design(band, params, sampleRate, playImportIR.load(std::memory_order_relaxed));
 }
 
 void ReverbEngine::designEQ() {
-    designHighShelf();
-    designM1();
-    designM2();
-    designLowShelf();
+    eq.designAll(params, sampleRate, playImportIR.load(std::memory_order_relaxed));
 }
 
 // ---- Rate, block size, latency, reset -----------------------------------------------------------
@@ -493,11 +433,10 @@ void ReverbEngine::setBlockSize(int n) {
 }
 
 bool ReverbEngine::setLatencyMode(int mode) {
-    static const int kDelays[3] = {0, 2048, 8192};
-    const bool valid = mode >= 0 && mode <= 2;
+    const bool valid = mode >= 0 && mode < kNumLatencyModes;
     latencyMode = valid ? mode : 0;
-    dryLine.setDelay(kDelays[latencyMode]);
-    wetLine.setDelay(kDelays[latencyMode]);
+    dryLine.setDelay(latencySamples(latencyMode));
+    wetLine.setDelay(latencySamples(latencyMode));
     return valid;
 }
 
@@ -519,19 +458,10 @@ void ReverbEngine::clearDelayState(bool withDryLine) {
     std::fill(chainOut, chainOut + 4, 0.0f);
 }
 
-void ReverbEngine::clearEQ() {
-    for (int ch = 0; ch < 2; ++ch) {
-        lowShelf[ch].clear();
-        highShelf[ch].clear();
-        peakM1[ch].clear();
-        peakM2[ch].clear();
-    }
-}
-
 void ReverbEngine::restartForFadeIn() {
     // The dry line keeps running: the dry signal is never interrupted by a mode change.
     clearDelayState(false);
-    clearEQ();
+    eq.clear();
     inputFade.setTarget(true);
     wetFade.setTarget(true);
 }
@@ -539,7 +469,7 @@ void ReverbEngine::restartForFadeIn() {
 void ReverbEngine::reset() {
     ControlSection section(*this);
     clearDelayState(true);
-    clearEQ();
+    eq.clear();
     for (int i = 0; i < 4; ++i) {
         meters[i].store(0.0f, std::memory_order_relaxed);
         followers[i].reset();
@@ -595,7 +525,7 @@ void ReverbEngine::stepMachine(bool fast) {
     case EngineState::Idle:
         if (changeRequested.load()) {
             changeRequested = false;
-            irRendered = false;
+            irStage.dropRendering();
             state = static_cast<int>(EngineState::Prepare);
         }
         break;
@@ -607,11 +537,11 @@ void ReverbEngine::stepMachine(bool fast) {
         } else {
             targetMode = target;
             if (target != 3) {
-                if (irLoaded && !irRendered) {
+                if (irStage.isLoaded() && !irStage.isRendered()) {
                     renderTail();
                 } else {
-                    irRendered = false;
-                    convolverReady = false;
+                    irStage.dropRendering();
+                    irStage.dropConvolverSetUp();
                 }
             }
             state = static_cast<int>(EngineState::FadeOut);
@@ -628,7 +558,7 @@ void ReverbEngine::stepMachine(bool fast) {
         }
         if (wetFade.current == 0.0f) {
             convolverActive = false;
-            convolverReady = false;
+            irStage.dropConvolverSetUp();
             state = static_cast<int>(EngineState::Switch);
         }
         break;
@@ -645,7 +575,7 @@ void ReverbEngine::stepMachine(bool fast) {
         }
         revMode = target;
         convolverActive = false;
-        if (irRendered && !convolverReady) {
+        if (irStage.isRendered() && !irStage.isConvolverReady()) {
             if (convolverSeenActive.load() && !fast)
                 break; // no block has run with the convolver off yet
             waitForConvolverIdle();
@@ -710,7 +640,7 @@ void ReverbEngine::process(float** in, float** out, int n, bool replacing) {
         restartForFadeIn();
     // The switches hold for the whole block.
     const bool mono2All = inputMono2All.load(std::memory_order_relaxed);
-    const float g = inputMute.load(std::memory_order_relaxed) ? 0.0f : params[0];
+    const float g = inputMute.load(std::memory_order_relaxed) ? 0.0f : param(ParamId::Input);
     const float* inL = in[0];
     const float* inR = (mono2All || !in[1]) ? in[0] : in[1];
     float* outL = out[0];
@@ -767,12 +697,7 @@ void ReverbEngine::processPiece(int mode, float g, const float* inL, const float
 void ReverbEngine::blockPrologue(int mode) {
     inputFade.snap();
     wetFade.snap();
-    for (int ch = 0; ch < 2; ++ch) {
-        lowShelf[ch].flushBelow(1e-6f);
-        highShelf[ch].flushBelow(1e-6f);
-        peakM1[ch].flushBelow(1e-6f);
-        peakM2[ch].flushBelow(1e-6f);
-    }
+    eq.flushBelow(1e-6f);
     if (mode == 1 || mode == 3) {
         for (auto& s : tailLP)
             s.flushBelow(1e-12f);
@@ -811,14 +736,9 @@ void ReverbEngine::runConvolver(int n) {
 template <bool Replacing>
 inline void ReverbEngine::outputStage(float wL, float wR, float dL, float dR, float* outL, float* outR,
                                       int i) {
-    float eL = lowShelf[0].low(wL);
-    float eR = lowShelf[1].low(wR);
-    eL = peakM1[0].process(eL);
-    eR = peakM1[1].process(eR);
-    eL = peakM2[0].process(eL);
-    eR = peakM2[1].process(eR);
-    eL = highShelf[0].high(eL);
-    eR = highShelf[1].high(eR);
+    float eL = wL;
+    float eR = wR;
+    eq.process(eL, eR);
     const float oL = eL * outWidth[0] + eR * outWidth[2];
     const float oR = eL * outWidth[1] + eR * outWidth[3];
     const float c2 = wetFade.advance();
@@ -868,12 +788,12 @@ inline void ReverbEngine::networkStep(float tapL, float tapR, float t, float c, 
 
 template <bool Replacing>
 void ReverbEngine::runMode0(float g, const float* inL, const float* inR, float* outL, float* outR, int n) {
-    const float gIR = irGain.load(std::memory_order_relaxed);
+    const float gIR = irStage.gain();
     float* cL = convInL.get();
     float* cR = convInR.get();
     for (int i = 0; i < n; ++i) {
-        const float xL = g * inL[i] + 1e-8f;
-        const float xR = g * inR[i] + 1e-8f;
+        const float xL = g * inL[i] + kAntiDenormal;
+        const float xR = g * inR[i] + kAntiDenormal;
         float yL, yR;
         inputStage(xL, xR, yL, yR);
         cL[i] = tapRingL.processPre(yL) * gIR;
@@ -883,7 +803,7 @@ void ReverbEngine::runMode0(float g, const float* inL, const float* inR, float* 
     const float* wL = convOutL.get();
     const float* wR = convOutR.get();
     for (int i = 0; i < n; ++i) {
-        dryLine.process(g * inL[i] + 1e-8f, g * inR[i] + 1e-8f);
+        dryLine.process(g * inL[i] + kAntiDenormal, g * inR[i] + kAntiDenormal);
         outputStage<Replacing>(wL[i], wR[i], dryLine.outL, dryLine.outR, outL, outR, i);
     }
 }
@@ -896,7 +816,7 @@ void ReverbEngine::mixWithConvolver(float g, const float* inL, const float* inR,
     const float* aLbuf = algoL.get();
     const float* aRbuf = algoR.get();
     for (int i = 0; i < n; ++i) {
-        dryLine.process(g * inL[i] + 1e-8f, g * inR[i] + 1e-8f);
+        dryLine.process(g * inL[i] + kAntiDenormal, g * inR[i] + kAntiDenormal);
         wetLine.process(aLbuf[i], aRbuf[i]);
         outputStage<Replacing>(wL[i] * convolverGain + wetLine.outL * algorithmGain,
                                wR[i] * convolverGain + wetLine.outR * algorithmGain, dryLine.outL,
@@ -906,15 +826,15 @@ void ReverbEngine::mixWithConvolver(float g, const float* inL, const float* inR,
 
 template <bool Replacing>
 void ReverbEngine::runMode1(float g, const float* inL, const float* inR, float* outL, float* outR, int n) {
-    const float gIR = irGain.load(std::memory_order_relaxed);
-    const float t = params[13];
+    const float gIR = irStage.gain();
+    const float t = param(ParamId::TailMainTime);
     float* cL = convInL.get();
     float* cR = convInR.get();
     float* aLbuf = algoL.get();
     float* aRbuf = algoR.get();
     for (int i = 0; i < n; ++i) {
-        const float xL = g * inL[i] + 1e-8f;
-        const float xR = g * inR[i] + 1e-8f;
+        const float xL = g * inL[i] + kAntiDenormal;
+        const float xR = g * inR[i] + kAntiDenormal;
         float yL, yR;
         const float c = inputStage(xL, xR, yL, yR);
         float tailL, preL, tailR, preR;
@@ -933,14 +853,14 @@ void ReverbEngine::runMode1(float g, const float* inL, const float* inR, float* 
 
 template <bool Replacing>
 void ReverbEngine::runMode2(float g, const float* inL, const float* inR, float* outL, float* outR, int n) {
-    const float gIR = irGain.load(std::memory_order_relaxed);
+    const float gIR = irStage.gain();
     float* cL = convInL.get();
     float* cR = convInR.get();
     float* aLbuf = algoL.get();
     float* aRbuf = algoR.get();
     for (int i = 0; i < n; ++i) {
-        const float xL = g * inL[i] + 1e-8f;
-        const float xR = g * inR[i] + 1e-8f;
+        const float xL = g * inL[i] + kAntiDenormal;
+        const float xR = g * inR[i] + kAntiDenormal;
         float yL, yR;
         inputStage(xL, xR, yL, yR);
         float preL, erL, preR, erR;
@@ -958,10 +878,10 @@ void ReverbEngine::runMode2(float g, const float* inL, const float* inR, float* 
 template <bool Replacing>
 void ReverbEngine::runMode3(float g, const float* inL, const float* inR, float* outL, float* outR, int n) {
     convolverSeenActive.store(convolverActive.load());
-    const float t = params[13];
+    const float t = param(ParamId::TailMainTime);
     for (int i = 0; i < n; ++i) {
         // The whole reverb is fed from the latency-delayed dry signal.
-        dryLine.process(g * inL[i] + 1e-8f, g * inR[i] + 1e-8f);
+        dryLine.process(g * inL[i] + kAntiDenormal, g * inR[i] + kAntiDenormal);
         const float dL = dryLine.outL;
         const float dR = dryLine.outR;
         float yL, yR;
@@ -975,4 +895,50 @@ void ReverbEngine::runMode3(float g, const float* inL, const float* inR, float* 
         const float wR = colourLP[1].lowpass(erR * erGain + aR * tailGain);
         outputStage<Replacing>(wL, wR, dL, dR, outL, outR, i);
     }
+}
+
+// ---- Impulse response ---------------------------------------------------------------------------
+
+void ReverbEngine::updateIRGain() {
+    irStage.updateGain(playImportIR.load(std::memory_order_relaxed));
+}
+
+bool ReverbEngine::loadIR(float** samples, const ModelChannelSummary& summary, const ModelChannelEntry* entries,
+                          bool directSwitch, bool removeSilence, float /*gain: already in summary.minGain*/,
+                          int mode) {
+    // A Rev Mode value beyond the modes must not make the load fail: the mode that the engine
+    // is playing or switching to is kept.
+    if (mode < 0 || mode > 3)
+        mode = requestedMode.load();
+    if (!irStage.load(samples, summary, entries, directSwitch, removeSilence))
+        return false;
+    requestedMode = mode;
+    requestModeChange();
+    return true;
+}
+
+void ReverbEngine::renderTail() {
+    const int target = targetMode.load();
+    // The crossover of mode 2 is the largest reflection delay that mode will play.
+    int offsets[2][kNumPatternTaps];
+    float gains[2][kNumPatternTaps];
+    const int reflectionEnd = computeERPattern(target, offsets, gains);
+    irStage.render(params, sampleRate, playImportIR.load(std::memory_order_relaxed), target, reflectionEnd);
+}
+
+int ReverbEngine::initConvolver() {
+    // The convolver's block: the declared one with a fixed latency; without latency the host's
+    // actual block once ten equal blocks have been seen, else the declared one.
+    int block = blockSize;
+    if (latencyMode == 0) {
+        // The tracker's fields are stored one by one by the audio thread: a count without its
+        // length falls back to the declared size.
+        const int last = blockTracker.lastLength.load(std::memory_order_relaxed);
+        const bool steady = blockTracker.equalCount.load(std::memory_order_relaxed) >= 9 && last >= 1;
+        block = steady ? last : blockTracker.declaredLength.load(std::memory_order_relaxed);
+    }
+    if (block <= 0)
+        block = 1024;
+    return irStage.initConvolver(convolver, block, latencyExponent(latencyMode),
+                                 playImportIR.load(std::memory_order_relaxed));
 }
