@@ -16,16 +16,8 @@ struct OnePoleLanes {
         a = Float4{sections[0].a, sections[1].a, sections[2].a, sections[3].a};
         k = Float4{sections[0].k, sections[1].k, sections[2].k, sections[3].k};
     }
-    Float4 lowpass(Float4 x) {
-        s = (x + x1) * k + s * a;
-        x1 = x;
-        return s;
-    }
-    Float4 highpass(Float4 x) {
-        s = (x - x1) * k + s * a;
-        x1 = x;
-        return s;
-    }
+    Float4 lowpass(Float4 x) { return onePoleLowpass(x, x1, s, k, a); }
+    Float4 highpass(Float4 x) { return onePoleHighpass(x, x1, s, k, a); }
     void clear() {
         x1 = Float4{};
         s = Float4{};
