@@ -33,6 +33,23 @@ function(ondevar_add_fuzzer)
     set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
 endfunction()
 
+# ondevar_pack_resources(TARGET lib FUNCTION name LAYOUTS folder IMAGES folder [DEPENDS ...])
+# A static library holding the resource table of every *.xml below LAYOUTS (type "XML") and
+# every *.ZIMG below IMAGES (type "ZIMG"), returned by the function FUNCTION. The table is
+# packed again when a file below either folder changes, appears or goes.
+function(ondevar_pack_resources)
+    cmake_parse_arguments(R "" "TARGET;FUNCTION;LAYOUTS;IMAGES" "DEPENDS" ${ARGN})
+    set(out ${CMAKE_CURRENT_BINARY_DIR}/${R_TARGET}.cpp)
+    add_custom_command(OUTPUT ${out}
+        COMMAND ondevar_resource_packer ${out} ${out}.d ${R_LAYOUTS} ${R_IMAGES} ${R_FUNCTION}
+        DEPENDS ondevar_resource_packer ${R_DEPENDS}
+        DEPFILE ${out}.d
+        COMMENT "Packing the resources of ${R_TARGET}"
+        VERBATIM)
+    add_library(${R_TARGET} STATIC ${out})
+    target_link_libraries(${R_TARGET} PUBLIC ondevar_crossplatform)
+endfunction()
+
 # ondevar_check_layers(TARGET target BELOW lib ... [TARGET ...])
 # The libraries depend only downwards: each listed target may link (directly, privately or
 # publicly) only the project libraries named after its BELOW; any other ondevar_* library in its

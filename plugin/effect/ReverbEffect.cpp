@@ -5,8 +5,10 @@
 #include "CPBinaryOutputStream.h"
 #include "CPClock.h"
 #include "CPDialogs.h"
+#include "CPEventPump.h"
 #include "CPFileInfo.h"
 #include "CPUtilities.h"
+#include "CPWidget.h"
 #include "ParamValues.h"
 #include "ProductRegistry.h"
 
@@ -34,10 +36,11 @@ uint32_t tickCount() {
 // Idle calls without audio after which the meters are zeroed and the engine's fades jump.
 constexpr int kIdleWithoutAudio = 20;
 
-// Whether the left or right mouse button is down. Only a drag in the editor's window holds one
-// that matters here, and that window arrives with the editor: until then none is down.
+// Whether the left or right mouse button is down now (none while no window system is open).
 bool mouseButtonHeld() {
-    return false;
+    int state = 0;
+    getMouseAndModifierState(state);
+    return (state & (kButtonLeft | kButtonRight)) != 0;
 }
 
 bool isOn(const SettingsStore& store, ParamId id) {
@@ -397,6 +400,8 @@ VstInt32 ReverbEffect::canDo(char* text) {
 }
 
 VstInt32 ReverbEffect::fxIdle() {
+    // Input, paints and timers of the open editor window.
+    cpIdlePump();
     EditorWindowInterface* window = getEditorWindow();
     if (fullRefresh.exchange(false)) {
         pushParamsToGUI();

@@ -56,6 +56,8 @@ public:
 
     // Points the stream at a new external buffer from position 0.
     void reopen(const void* data, int size);
+    // Gives the stream a std::malloc'ed buffer from position 0, freed with the stream.
+    void takeOver(void* data, int size);
     CPMemFile* memFile() const { return static_cast<CPMemFile*>(_file); }
 };
 

@@ -33,6 +33,9 @@ public:
 
     // The stored (native) path.
     const std::string& nativePath() const { return _path; }
+    // The entry was found as a symbolic link (set by folder searches).
+    bool isLink() const { return _isLink; }
+    void setLink(bool link) { _isLink = link; }
 
     // Portable form.
     void getPath(std::string& out) const { out = path(); }
@@ -73,6 +76,7 @@ protected:
     static std::string parentFolder(const std::string& folder);
 
     std::string _path;
+    bool _isLink = false;
 };
 
 // A folder; its stored path always ends with a separator (an empty path stays empty and
@@ -94,7 +98,8 @@ public:
     bool exists() const;
     // Feeds each entry (except "." and "..") whose name matches rule.mask() case-insensitively
     // and that the rule accepts to target.found, until that returns false. Entries carry only
-    // their own name as path (name for a file, name/ for a folder).
+    // their own name as path (name for a file, name/ for a folder) and whether they are
+    // symbolic links (a link to a folder is a folder entry).
     void find(CPFindRule& rule, CPFind& target) const;
     // Deletes the folder with everything in it. Symbolic links inside are removed as links and
     // never followed; a folder path that is itself a symbolic link is refused. Stops at the

@@ -56,6 +56,8 @@ public:
     void forward(CPFindRule& rule, CPFind& target) override;
     // Orders the entries by base name, ASCII case-insensitively, ascending (stable).
     void sort();
+    // Orders the entries by their names' bytes, ascending: the same order on every machine.
+    void sortByNameBytes();
 
     CPAutoPtrArray<CPFileInfo>& entries() { return _entries; }
     const CPAutoPtrArray<CPFileInfo>& entries() const { return _entries; }

@@ -22,6 +22,9 @@ public:
 
     // Closes, then points the file at a new external buffer from position 0.
     void reopen(const void* data, int size);
+    // Closes, then takes a std::malloc'ed buffer over from position 0: it is freed with the
+    // file and may grow on writes.
+    void takeOver(void* data, int size);
 
     bool close() override;
     bool open() override;

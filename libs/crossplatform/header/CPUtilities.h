@@ -15,6 +15,17 @@ std::string getHostExecutableFolder();
 void getPluginModuleFolder(std::string& out);
 std::string getPluginModuleFolder();
 
+// Case mapping of names (file names, resource names, keywords): ASCII letters only, whatever
+// locale the host has set (under tr_TR the C library maps 'I' to a dotless i).
+inline char cpAsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+inline char cpAsciiUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
+}
+std::string cpAsciiLowered(const std::string& text);
+std::string cpAsciiUppered(const std::string& text);
+
 std::string concatString(const std::string& head, const std::string& tail);
 
 // printf-style diagnostics, cut to 255 characters, with a line feed appended; written to

@@ -1,12 +1,8 @@
-// Platform layer: the default dialog backend.
+// The dialog backend of the open desktop.
 #pragma once
 
 #include "CPDialogHook.h"
 
-// The platform's dialog backend: zenity (else kdialog) started with an argument vector when a
-// display is set; the debug trace and the safe answer otherwise.
+// The dialogs of the open desktop backend (helper programs placed over our window); without
+// an open backend, or on another thread than its own, the debug trace and the safe answer.
 CPDialogBackend* cposDefaultDialogBackend();
-
-// Called about every 20 ms while a helper dialog runs, so that the GUI can keep its own
-// connection served; null for none.
-void cposSetDialogWaitHook(void (*hook)());

@@ -34,3 +34,12 @@ struct CPOSFolderEntry {
 // The entries of a folder except "." and ".."; false when it cannot be read. An empty path
 // lists the current folder.
 bool cposListFolder(const std::string& path, std::vector<CPOSFolderEntry>& out);
+
+// What tells folders apart across links: the file system and the file's number on it.
+struct CPOSFileIdentity {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    bool operator==(const CPOSFileIdentity& o) const { return device == o.device && inode == o.inode; }
+};
+// The identity of what the path names (symbolic links followed); false when it does not exist.
+bool cposFileIdentity(const std::string& path, CPOSFileIdentity& out);

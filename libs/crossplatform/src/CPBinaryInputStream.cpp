@@ -1,6 +1,7 @@
 #include "CPBinaryInputStream.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -139,6 +140,13 @@ CPMemBinaryInputStream::CPMemBinaryInputStream(void* data, int size, CPTakeOwner
 void CPMemBinaryInputStream::reopen(const void* data, int size) {
     if (_file)
         memFile()->reopen(data, size);
+}
+
+void CPMemBinaryInputStream::takeOver(void* data, int size) {
+    if (_file)
+        memFile()->takeOver(data, size);
+    else
+        std::free(data);
 }
 
 CPFileBinaryInputStream::CPFileBinaryInputStream(const std::string& path)

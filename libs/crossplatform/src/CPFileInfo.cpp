@@ -4,13 +4,10 @@
 #include <memory>
 
 #include "CPFind.h"
+#include "CPUtilities.h"
 #include "os/CPOSFiles.h"
 
 namespace {
-int lowerAscii(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-}
-
 bool endsWithSlash(const std::string& s) {
     return !s.empty() && s.back() == '/';
 }
@@ -18,8 +15,8 @@ bool endsWithSlash(const std::string& s) {
 bool lessNoCase(const std::string& a, const std::string& b) {
     std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        int ca = lowerAscii(static_cast<unsigned char>(a[i]));
-        int cb = lowerAscii(static_cast<unsigned char>(b[i]));
+        int ca = static_cast<unsigned char>(cpAsciiLower(a[i]));
+        int cb = static_cast<unsigned char>(cpAsciiLower(b[i]));
         if (ca != cb)
             return ca < cb;
     }
@@ -77,8 +74,8 @@ bool cpMatchMask(const std::string& mask, const std::string& name) {
             star = m++;
             mark = n;
         } else if (m < mask.size() &&
-                   (mask[m] == '?' || lowerAscii(static_cast<unsigned char>(mask[m])) ==
-                                          lowerAscii(static_cast<unsigned char>(name[n])))) {
+                   (mask[m] == '?' || cpAsciiLower(mask[m]) ==
+                                          cpAsciiLower(name[n]))) {
             ++m;
             ++n;
         } else if (star != std::string::npos) {
@@ -301,6 +298,7 @@ void CPFolderInfo::find(CPFindRule& rule, CPFind& target) const {
             entry.reset(new CPFolderInfo(e.name));
         else
             entry.reset(new CPFileInfo(e.name));
+        entry->setLink(e.isLink);
         if (rule.accept(entry.get()) && !target.found(entry.get()))
             return;
     }
@@ -346,4 +344,9 @@ void CPFindList::sort() {
     std::stable_sort(_entries.begin(), _entries.end(), [](const CPFileInfo* a, const CPFileInfo* b) {
         return lessNoCase(a->baseName(), b->baseName());
     });
+}
+
+void CPFindList::sortByNameBytes() {
+    std::stable_sort(_entries.begin(), _entries.end(),
+                     [](const CPFileInfo* a, const CPFileInfo* b) { return a->name() < b->name(); });
 }

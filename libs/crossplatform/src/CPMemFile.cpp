@@ -33,6 +33,13 @@ void CPMemFile::reopen(const void* data, int size) {
     _external = true;
 }
 
+void CPMemFile::takeOver(void* data, int size) {
+    close();
+    _data = static_cast<unsigned char*>(data);
+    _size = _capacity = (_data && size > 0) ? size : 0;
+    _external = false;
+}
+
 bool CPMemFile::open() {
     close();
     // The new block is the file's own, whatever the previous one was.

@@ -58,6 +58,20 @@ std::string getPluginModuleFolder() {
     return out;
 }
 
+std::string cpAsciiLowered(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        c = cpAsciiLower(c);
+    return out;
+}
+
+std::string cpAsciiUppered(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        c = cpAsciiUpper(c);
+    return out;
+}
+
 std::string concatString(const std::string& head, const std::string& tail) {
     return head + tail;
 }

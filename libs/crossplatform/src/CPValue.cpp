@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "CPUtilities.h"
 #include "os/CPOSLocale.h"
 
 namespace {
@@ -30,7 +31,7 @@ bool equalsNoCase(const std::string& a, const char* b) {
     if (a.size() != n)
         return false;
     for (std::size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        if (cpAsciiLower(a[i]) != cpAsciiLower(b[i]))
             return false;
     return true;
 }

@@ -11,7 +11,11 @@
 
 #include "CPDialogHook.h"
 #include "CPDialogs.h"
+#include "CPWidget.h"
 #include "TestFolder.h"
+#include "XvfbServer.h"
+
+#include <memory>
 
 TEST(MessageBox, ButtonSetsFromFlags) {
     const CPMessageBoxButtons expected[16] = {
@@ -84,7 +88,8 @@ TEST(SaveDialog, CancelKeepsThePath) {
 
 namespace {
 // The real backend with a stand-in helper program on PATH that records its arguments (NUL
-// separated) and prints a scripted answer.
+// separated) and prints a scripted answer. Helpers run only while a window is open on a
+// display: each case has its own Xvfb server.
 class HelperTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -92,8 +97,22 @@ protected:
         saved("DISPLAY");
         saved("ONDEVAR_TRACE");
         ::unsetenv("ONDEVAR_TRACE");
+        _server = std::make_unique<XvfbServer>();
+        if (!_server->running())
+            GTEST_SKIP() << "Xvfb is not available";
     }
+    // A window on the test's display: the desktop backend is open.
+    void openWindow() {
+        if (_window)
+            return;
+        _window = std::make_unique<CPWidget>(nullptr, false);
+        _window->show();
+        ASSERT_NE(_window->window(), 0u);
+    }
+    void closeWindow() { _window.reset(); }
     void TearDown() override {
+        _window.reset();
+        _server.reset();
         for (auto& s : _saved) {
             if (s.second.first)
                 ::setenv(s.first.c_str(), s.second.second.c_str(), 1);
@@ -114,7 +133,7 @@ protected:
         dir.write(program, script);
         ::chmod(dir.file(program).c_str(), 0755);
         ::setenv("PATH", dir.path().c_str(), 1);
-        ::setenv("DISPLAY", ":97", 1);
+        openWindow();
     }
     std::vector<std::string> args() {
         std::string all = dir.read("args");
@@ -131,6 +150,8 @@ protected:
 
 private:
     std::vector<std::pair<std::string, std::pair<bool, std::string>>> _saved;
+    std::unique_ptr<XvfbServer> _server;
+    std::unique_ptr<CPWidget> _window;
 };
 
 bool contains(const std::vector<std::string>& v, const std::string& s) {
@@ -152,8 +173,15 @@ TEST_F(HelperTest, NoDisplayGivesTheSafeAnswerAndTraces) {
     EXPECT_NE(trace.find("Title: Question?"), std::string::npos);
 }
 
+TEST_F(HelperTest, ADisplayWithoutOurWindowShowsNoHelper) {
+    fake("zenity", "Yes", 0);
+    closeWindow();
+    EXPECT_EQ(messageBox("T", "x", kButtonYes | kButtonNo), kResultNo) << "DISPLAY is set, but nothing is open";
+    EXPECT_EQ(dir.read("args"), "");
+}
+
 TEST_F(HelperTest, NoHelperProgramGivesTheSafeAnswer) {
-    ::setenv("DISPLAY", ":97", 1);
+    openWindow();
     ::setenv("PATH", dir.path().c_str(), 1);
     EXPECT_EQ(messageBox("T", "x", kButtonYes | kButtonNo), kResultNo);
     std::string path = "/a/b";
@@ -225,7 +253,7 @@ TEST_F(HelperTest, OverwriteIsAskedOnTheFinalName) {
     dir.write("zenity", script);
     ::chmod(dir.file("zenity").c_str(), 0755);
     ::setenv("PATH", dir.path().c_str(), 1);
-    ::setenv("DISPLAY", ":97", 1);
+    openWindow();
 
     dir.write("label", "Yes\n");
     std::string path = "/x/y.eq";
@@ -263,4 +291,23 @@ TEST_F(HelperTest, AHostThatReapsItsChildrenGetsTheSafeAnswer) {
     const int answer = messageBox("T", "Replace it?", 4);
     ::sigaction(SIGCHLD, &previous, nullptr);
     EXPECT_EQ(answer, kResultNo);
+}
+
+TEST_F(HelperTest, APrintedAnswerCountsWhenTheStatusIsLost) {
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    fake("zenity", dir.file("kept"), 0);
+    ::sigaction(SIGCHLD, &ignore, &previous);
+    std::string path = "/x/y.eq";
+    const int saved = saveFileDialog("Save", path, {{"EQ (*.eq)", "eq"}});
+    fake("zenity", "No", 1);
+    const int printedLabel = messageBox("T", "Replace it?", 4);
+    fake("zenity", "", 0);
+    const int nothingPrinted = messageBox("T", "Replace it?", 4);
+    ::sigaction(SIGCHLD, &previous, nullptr);
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(path, dir.file("kept.eq"));
+    EXPECT_EQ(printedLabel, kResultNo);
+    EXPECT_EQ(nothingPrinted, kResultNo) << "no label and no status: the safe answer";
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "CPBinaryInputStream.h"
 #include "CPMemFile.h"
 
 namespace {
@@ -159,6 +160,34 @@ TEST(MemFile, AdoptedBufferIsFreedAndMayGrow) {
     file.seekFromEnd(0);
     EXPECT_EQ(file.write("ef", 2), 2);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()), 6), "abcdef");
+}
+
+TEST(MemFile, TakeOverReplacesAnyEarlierBlock) {
+    const char outside[] = "outside";
+    CPMemFile file(outside, 7);
+    for (const char* text : {"first", "second"}) {
+        // Over an external block first, then over a block of its own (freed by the take-over).
+        std::size_t n = std::strlen(text);
+        void* block = std::malloc(n);
+        std::memcpy(block, text, n);
+        file.takeOver(block, static_cast<int>(n));
+        EXPECT_FALSE(file.isExternal());
+        EXPECT_EQ(file.tell(), 0);
+        EXPECT_EQ(file.size(), static_cast<int>(n));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()), n), text);
+    }
+    file.seekFromEnd(0);
+    EXPECT_EQ(file.write("!", 1), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()), 7), "second!");
+    EXPECT_STREQ(outside, "outside");
+
+    CPMemBinaryInputStream stream(outside, 7);
+    void* block = std::malloc(3);
+    std::memcpy(block, "abc", 3);
+    stream.takeOver(block, 3);
+    std::string got(3, '\0');
+    EXPECT_EQ(stream.readBytes(&got[0], 3), 3);
+    EXPECT_EQ(got, "abc");
 }
 
 TEST(MemFile, ReleaseDataHandsTheBlockOver) {

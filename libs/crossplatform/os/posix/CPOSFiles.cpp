@@ -113,3 +113,12 @@ bool cposListFolder(const std::string& path, std::vector<CPOSFolderEntry>& out) 
     ::closedir(dir);
     return true;
 }
+
+bool cposFileIdentity(const std::string& path, CPOSFileIdentity& out) {
+    struct stat st;
+    if (path.empty() || ::stat(withoutTrailingSlash(path).c_str(), &st) != 0)
+        return false;
+    out.device = static_cast<unsigned long long>(st.st_dev);
+    out.inode = static_cast<unsigned long long>(st.st_ino);
+    return true;
+}

@@ -1,0 +1,10 @@
+// The GUI thread's pump of window input, paints and timers.
+#pragma once
+
+// The GUI thread's pump, called from every editor idle and effect idle call: while one of our
+// windows is open it dispatches the pending input to the widgets' handlers, paints what became
+// invalid and fires due timers (CPOSTimer::fireDueTimers). It does nothing while no window is
+// open and on any thread other than the one that opened the first window.
+void cpIdlePump();
+// Whether one of our windows is open.
+bool cpWindowsOpen();

@@ -1,0 +1,58 @@
+#include "os/CPOSBackend.h"
+
+#include <cstring>
+#include <string>
+
+#include "os/CPOSBackendList.h"
+#include "os/CPOSDialogs.h"
+#include "os/headless/CPHeadless.h"
+
+extern bool cposPumpRunning;
+extern bool cposCloseDeferred;
+
+namespace {
+CPOSBackend* active = nullptr;
+std::string& preference() {
+    static std::string name;
+    return name;
+}
+} // namespace
+
+CPOSBackend* cposActiveBackend() {
+    return active;
+}
+
+CPOSBackend* cposOpenBackend() {
+    if (active)
+        return active;
+    for (int i = 0; i < cposBackendCount; ++i) {
+        if (!preference().empty() && preference() != cposBackendNames[i])
+            continue;
+        if ((active = cposBackendOpeners[i]()) != nullptr)
+            return active;
+    }
+    return nullptr;
+}
+
+void cposCloseBackend() {
+    if (!active)
+        return;
+    if (cposPumpRunning) {
+        cposCloseDeferred = true;
+        return;
+    }
+    CPOSBackend* closing = active;
+    active = nullptr;
+    if (closing->close)
+        closing->close();
+}
+
+void cposSetBackendPreference(const char* name) {
+    preference() = name ? name : "";
+}
+
+CPDialogBackend* cposDefaultDialogBackend() {
+    if (active && active->events->onPumpThread())
+        return active->dialogs;
+    return cposHeadlessDialogs();
+}
