@@ -1,3 +1,4 @@
+// A pool of named, 16-byte aligned, zero-filled blocks that a convolution stage owns and frees at once.
 #pragma once
 
 #include <string>

@@ -15,8 +15,15 @@ constexpr int kTailExponent = 14;
 constexpr int kTailLatency = 1 << kTailExponent;
 constexpr int kRingFloats = Convolver::kRingLength + Convolver::kRingMirror;
 
-bool active(const PartitionConvolver* stage) {
+bool active(const std::unique_ptr<PartitionConvolver>& stage) {
     return stage && !stage->isInactive();
+}
+
+// A stage made without throwing; null when memory ran out.
+std::unique_ptr<PartitionConvolver> makeStage(int exponent, int inputs, int irs, int outputs, int partitionLength,
+                                              int routingMode, bool useSSE) {
+    return std::unique_ptr<PartitionConvolver>(new (std::nothrow) PartitionConvolver(
+        exponent, inputs, irs, outputs, partitionLength, routingMode, useSSE));
 }
 
 // FFT exponent of the head stage: twice the smallest power of two not below the block, computed
@@ -36,19 +43,15 @@ Convolver::Convolver() {
         _irChannels[c] = nullptr;
         _rings[c] = nullptr;
     }
-    _pool = new (std::nothrow) AlignedMemPool;
+    _pool.reset(new (std::nothrow) AlignedMemPool);
 }
 
-Convolver::~Convolver() {
-    delete _pool;
-    deleteStages();
-}
+Convolver::~Convolver() = default;
 
 void Convolver::deleteStages() {
-    delete _head;
-    delete _tail;
-    delete _middle;
-    _head = _tail = _middle = nullptr;
+    _head.reset();
+    _tail.reset();
+    _middle.reset();
 }
 
 int Convolver::failOutOfMemory() {
@@ -56,7 +59,6 @@ int Convolver::failOutOfMemory() {
     deleteStages();
     _notInitialised = true;
     _ready = false;
-    _reprime = false;
     return kErrOutOfMemory;
 }
 
@@ -96,6 +98,10 @@ int Convolver::init(int numInputs, int numIRs, int numOutputs, int blockSize, in
             return kErrLatencyChanged;
         if (irLength != _irLength)
             return kErrLengthChanged;
+        // The tail keeps its response and routing on a non-forced init, so the routing cannot
+        // change without rebuilding it.
+        if (routingMode != _routingMode)
+            return kErrRoutingChanged;
         // With a fixed latency the tail's share starts where the middle stage's ends, so the
         // head and middle cannot be reloaded on their own.
         if (latencyExponent != 0)
@@ -164,7 +170,7 @@ int Convolver::init(int numInputs, int numIRs, int numOutputs, int blockSize, in
         if (!_irChannels[c])
             _ready = false;
     if (!force)
-        prime(false);
+        prime();
     return kOk;
 }
 
@@ -179,7 +185,6 @@ bool Convolver::setup(bool createStages, bool clearHistory, int numInputs, int n
     for (int c = 0; c < kMaxChannels; ++c)
         _irChannels[c] = nullptr;
     _irLength = -1;
-    _reprime = false;
 
     int headExp = headExponent(blockSize);
     int headPartition = blockSize;
@@ -214,21 +219,18 @@ bool Convolver::setup(bool createStages, bool clearHistory, int numInputs, int n
         middleExp = headPartition >= 128 ? 11 : headPartition >= 64 ? 10 : 9;
 
     const bool sse = _useSSE != 0;
-    delete _head;
-    _head = new (std::nothrow)
-        PartitionConvolver(headExp, numInputs, numIRs, numOutputs, headPartition, routingMode, sse);
+    _head.reset();
+    _head = makeStage(headExp, numInputs, numIRs, numOutputs, headPartition, routingMode, sse);
     if (createStages || !_tail) {
-        delete _tail;
-        _tail = new (std::nothrow)
-            PartitionConvolver(kTailExponent, numInputs, numIRs, numOutputs, -1, routingMode, sse);
+        _tail.reset();
+        _tail = makeStage(kTailExponent, numInputs, numIRs, numOutputs, -1, routingMode, sse);
     } else if (clearHistory) {
         _tail->allocate(kTailExponent, numInputs, numIRs, numOutputs, -1, routingMode, false, sse);
     }
-    delete _middle;
-    _middle =
-        new (std::nothrow) PartitionConvolver(middleExp, numInputs, numIRs, numOutputs, -1, routingMode, sse);
-    for (PartitionConvolver* stage : {_head, _tail, _middle})
-        if (!stage || stage->allocationFailed())
+    _middle.reset();
+    _middle = makeStage(middleExp, numInputs, numIRs, numOutputs, -1, routingMode, sse);
+    for (const auto* stage : {&_head, &_tail, &_middle})
+        if (!*stage || (*stage)->allocationFailed())
             return false;
     return true;
 }
@@ -277,7 +279,7 @@ void Convolver::mirrorRings(int count) {
         std::memcpy(_rings[i] + kRingLength, _rings[i], sizeof(float) * static_cast<size_t>(count));
 }
 
-void Convolver::prime(bool headOnly) {
+void Convolver::prime() {
     const float* starts[kMaxChannels] = {};
     // The head stage needs its delay line and the overlap of the last block. Only the last block
     // is multiplied and transformed back; the others are just transformed into the delay line.
@@ -297,7 +299,7 @@ void Convolver::prime(bool headOnly) {
     }
     // The middle stage lags by two periods: besides the n blocks of its delay line, the two blocks
     // whose results it is still playing out are fed too, so that it continues seamlessly.
-    if (!headOnly && active(_middle)) {
+    if (active(_middle)) {
         _middle->reset();
         const int H = _middle->partitionLength();
         const int blocks = _middle->partitionCount() + 2;
@@ -343,16 +345,10 @@ void Convolver::process(bool replace, int frames, float** inputs, float** output
             writeRings(frames, inputs);
         return;
     }
-    if (_reprime) {
-        _reprime = false;
-        prime(true);
-    }
     writeRings(frames, inputs);
     _tail->process(replace, frames, inputs, outputs);
     _middle->process(replace && !tailActive, frames, inputs, outputs);
-    bool partial = false;
-    _head->processBlock(replace && !tailActive && !middleActive, frames, inputs, outputs, &partial);
-    _reprime = partial;
+    _head->processBlock(replace && !tailActive && !middleActive, frames, inputs, outputs, nullptr);
 }
 
 void Convolver::reset() {
@@ -365,5 +361,4 @@ void Convolver::reset() {
     for (float* ring : _rings)
         if (ring)
             std::memset(ring, 0, sizeof(float) * kRingFloats);
-    _reprime = false;
 }

@@ -1,6 +1,8 @@
+// The three-stage partitioned FFT convolver: a head stage, a middle and a tail stage spread over blocks.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 class AlignedMemPool;
 class PartitionConvolver;
@@ -32,6 +34,7 @@ public:
     static constexpr int kErrNullPointer = -22;    // missing channel array or channel pointer
     static constexpr int kErrPartitionLimit = -23; // a stage would need more than kMaxPartitions
     static constexpr int kErrOutOfMemory = -24;    // allocation failed; silent until the next init
+    static constexpr int kErrRoutingChanged = -25; // non-forced init with another routing mode
 
     static constexpr int kMaxChannels = 8;
     static constexpr int kMaxPartitions = 32768;
@@ -71,7 +74,7 @@ public:
 private:
     bool setup(bool createStages, bool clearHistory, int numInputs, int numIRs, int numOutputs, int blockSize,
                int routingMode, int latencyExponent);
-    void prime(bool headOnly);
+    void prime();
     void irNormalizationGain(int channel, int count, const float* samples);
     void deleteStages();
     int failOutOfMemory();
@@ -87,13 +90,12 @@ private:
     int32_t _routingMode = 0;
     int32_t _latencyExponent = 0;
     float _gain[kMaxChannels];
-    const float* _irChannels[kMaxChannels];
+    const float* _irChannels[kMaxChannels]; // borrowed from the caller
     int32_t _irLength = -1;
-    float* _rings[kMaxChannels];
+    float* _rings[kMaxChannels]; // blocks of _pool
     int32_t _writeIndex = 0;
-    bool _reprime = false;
-    PartitionConvolver* _head = nullptr;
-    PartitionConvolver* _tail = nullptr;
-    PartitionConvolver* _middle = nullptr;
-    AlignedMemPool* _pool = nullptr;
+    std::unique_ptr<PartitionConvolver> _head;
+    std::unique_ptr<PartitionConvolver> _tail;
+    std::unique_ptr<PartitionConvolver> _middle;
+    std::unique_ptr<AlignedMemPool> _pool;
 };

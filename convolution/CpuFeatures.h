@@ -1,3 +1,4 @@
+// Processor feature checks that choose the vector kernels at run time.
 #pragma once
 
 // Processor feature queries (CPUID), evaluated once.

@@ -14,6 +14,10 @@ namespace {
 // Queried when the library loads, so that no call on the audio thread initialises it.
 const bool kHasAVX = cpuHasAVX();
 
+// Estimated cost of multiplying one input spectrum with one partition, per complex point of the
+// FFT length, in the units of fft::stepCost (the spectra mostly come from memory, not the cache).
+constexpr double kMacPerPoint = 0.4;
+
 int floatsBytes(int floats) {
     return floats * static_cast<int>(sizeof(float));
 }
@@ -50,7 +54,7 @@ BlockName spectrumName(const char* what, int channel, int block, int exponent, i
 PartitionConvolver::PartitionConvolver(int exponent, int inputs, int irs, int outputs, int partitionLength,
                                        int routingMode, bool useSSE) {
     _processorHasSSE = cpuHasSSE() ? 1 : 0;
-    _pool = new (std::nothrow) AlignedMemPool;
+    _pool.reset(new (std::nothrow) AlignedMemPool);
     for (auto& row : _routing)
         for (int32_t& r : row)
             r = -1;
@@ -61,9 +65,7 @@ PartitionConvolver::PartitionConvolver(int exponent, int inputs, int irs, int ou
     allocate(exponent, inputs, irs, outputs, partitionLength, routingMode, true, useSSE);
 }
 
-PartitionConvolver::~PartitionConvolver() {
-    delete _pool;
-}
+PartitionConvolver::~PartitionConvolver() = default;
 
 unsigned PartitionConvolver::memoryBytes() const {
     return _pool ? _pool->totalBytes() : 0;
@@ -72,7 +74,8 @@ unsigned PartitionConvolver::memoryBytes() const {
 void PartitionConvolver::freeTimeBuffers() {
     for (int c = 0; c < kMaxChannels; ++c) {
         for (float** p :
-             {&_inCollect[c], &_inConvert[c], &_accumulate[c], &_newest[c], &_previous[c], &_outConvert[c]}) {
+             {&_inCollect[c], &_inConvert[c], &_accumulate[c], &_newest[c], &_previous[c], &_outConvert[c],
+              &_olderSum[c]}) {
             if (*p)
                 _pool->free(*p);
             *p = nullptr;
@@ -163,7 +166,9 @@ bool PartitionConvolver::allocate(int exponent, int inputs, int irs, int outputs
             floatsBytes(_fftFloats), bufferName(exponent, o, "Outputbuffer2", _fftFloats).c_str()));
         _outConvert[o] = static_cast<float*>(_pool->alloc(
             floatsBytes(_fftFloats), bufferName(exponent, o, "OutConverbuffer", _fftFloats).c_str()));
-        ok = _accumulate[o] && _newest[o] && _previous[o] && _outConvert[o];
+        _olderSum[o] = static_cast<float*>(_pool->alloc(
+            floatsBytes(_fftFloats), bufferName(exponent, o, "OlderSumbuffer", _fftFloats).c_str()));
+        ok = _accumulate[o] && _newest[o] && _previous[o] && _outConvert[o] && _olderSum[o];
     }
     for (int s = 0; s < 2 && ok; ++s) {
         _scratch[s] = static_cast<float*>(_pool->alloc(
@@ -175,7 +180,9 @@ bool PartitionConvolver::allocate(int exponent, int inputs, int irs, int outputs
             f = true;
     _coverage = -1;
     _partitionCount = _quarterCount = _quartersDone = _forwardSteps = _inverseSteps = 0;
+    _completed = false;
     buildRouting(routingMode);
+    buildSchedule();
     if (firstTime) {
         for (int c = 0; c < kMaxChannels; ++c)
             _irSpectra[c] = _inSpectra[c] = nullptr;
@@ -189,6 +196,35 @@ bool PartitionConvolver::allocate(int exponent, int inputs, int irs, int outputs
     // The twiddle table is built here, outside any audio call.
     fft::prepare(_fftFloats, _work, _twiddles);
     return true;
+}
+
+void PartitionConvolver::buildSchedule() {
+    const int S = _plan.count;
+    int routes = 0;
+    for (int i = 0; i < kMaxChannels; ++i)
+        for (int j = 0; j < kMaxChannels; ++j)
+            if (_routing[i][j] >= 0)
+                ++routes;
+    double sum = 0.0;
+    int k = 0;
+    _schedule[k] = 0.0;
+    for (int pair = 0; pair < _inputPairs; ++pair)
+        for (int step = 0; step < S && k < kMaxScheduleItems; ++step) {
+            // Pairs are collected packed, so their step 0 has nothing to do.
+            const bool paired = 2 * pair + 1 < _numInputs;
+            if (step != 0 || !paired)
+                sum += fft::stepCost(step, _plan, _fftFloats, false, paired);
+            _schedule[++k] = sum;
+        }
+    // The completion multiplies the newest spectra with the first partition.
+    sum += kMacPerPoint * _fftLength * routes;
+    if (k < kMaxScheduleItems)
+        _schedule[++k] = sum;
+    for (int pair = 0; pair < _outputPairs; ++pair)
+        for (int step = 0; step < S && k < kMaxScheduleItems; ++step) {
+            sum += fft::stepCost(step, _plan, _fftFloats, true, 2 * pair + 1 < _numOutputs);
+            _schedule[++k] = sum;
+        }
 }
 
 void PartitionConvolver::buildRouting(int routingMode) {
@@ -320,9 +356,10 @@ void PartitionConvolver::setIR(int channel, const float* samples) {
 
 void PartitionConvolver::reset() {
     _position = _quartersDone = _forwardSteps = _inverseSteps = 0;
+    _completed = false;
     for (int c = 0; c < kMaxChannels; ++c) {
-        for (float* p :
-             {_inCollect[c], _inConvert[c], _accumulate[c], _outConvert[c], _newest[c], _previous[c]})
+        for (float* p : {_inCollect[c], _inConvert[c], _accumulate[c], _outConvert[c], _newest[c], _previous[c],
+                         _olderSum[c]})
             if (p)
                 kernels::clearBuffer(p, _fftFloats);
         for (bool& f : _firstWrite[c])
@@ -334,6 +371,17 @@ void PartitionConvolver::reset() {
                 kernels::clearBuffer(_inSpectra[i][s], _fftFloats);
 }
 
+void PartitionConvolver::mac(const float* a, const float* b, float* c, int groups, bool store) const {
+    if (_useSSE == 1) {
+        if (kHasAVX)
+            kernels::macAVX(a, b, c, groups, store);
+        else
+            kernels::macSSE(a, b, c, groups, store);
+    } else if (_useSSE == 0) {
+        kernels::macPortable(a, b, c, groups, store);
+    }
+}
+
 void PartitionConvolver::multiplyAccumulate(int input, int ir, int output, int slot, int partition, int r0,
                                             int r1) {
     const bool first = _firstWrite[output][r0];
@@ -343,15 +391,7 @@ void PartitionConvolver::multiplyAccumulate(int input, int ir, int output, int s
     const int groups = (_fftLength / 32) * (r1 - r0 + 1) + (r1 == 3 ? 1 : 0);
     const float* a = _inSpectra[input][slot] + offset;
     const float* b = _irSpectra[ir][partition] + offset;
-    float* c = _accumulate[output] + offset;
-    if (_useSSE == 1) {
-        if (kHasAVX)
-            kernels::macAVX(a, b, c, groups, first);
-        else
-            kernels::macSSE(a, b, c, groups, first);
-    } else if (_useSSE == 0) {
-        kernels::macPortable(a, b, c, groups, first);
-    }
+    mac(a, b, _accumulate[output] + offset, groups, first);
 }
 
 void PartitionConvolver::multiplyUpTo(int qEnd, bool final) {
@@ -388,9 +428,10 @@ void PartitionConvolver::forwardStep(int d) {
     const int step = d % _plan.count;
     const int pair = d / _plan.count;
     const int a = 2 * pair, b = 2 * pair + 1;
-    if (b < _numInputs)
-        fft::forward2Step(step, _plan, _fftFloats, _inConvert[a], _inConvert[b], _work, _twiddles);
-    else
+    if (b < _numInputs) {
+        if (step != 0) // the pair was collected packed
+            fft::forward2Step(step, _plan, _fftFloats, _inConvert[a], _inConvert[b], _work, _twiddles);
+    } else
         fft::forward1Step(step, _plan, _fftFloats, _inConvert[a], _work, _twiddles);
 }
 
@@ -442,32 +483,50 @@ void PartitionConvolver::rotateOutputs() {
 void PartitionConvolver::advance(int position) {
     const int S = _plan.count;
     const int forwardTotal = _inputPairs * S;
-    const int W = (_inputPairs + _outputPairs) * S;
-    const int target = static_cast<int>(static_cast<int64_t>(W) * position / _half);
-    const int forwardTarget = target < forwardTotal ? target : forwardTotal;
-    bool completed = false;
-    while (_forwardSteps + _inverseSteps < forwardTarget) {
-        forwardStep(_forwardSteps + _inverseSteps);
-        if (++_forwardSteps == forwardTotal)
-            completed = true;
+    const int items = forwardTotal + 1 + _outputPairs * S;
+    const bool periodEnd = position >= _half;
+    const double goal = _schedule[items] * position / _half;
+    bool completedNow = false;
+    // An item is done once the period has reached the middle of its share.
+    for (int done = _forwardSteps + (_completed ? 1 : 0) + _inverseSteps; done < items; ++done) {
+        if (!periodEnd && 0.5 * (_schedule[done] + _schedule[done + 1]) > goal)
+            break;
+        if (done < forwardTotal) {
+            forwardStep(done);
+            ++_forwardSteps;
+        } else if (done == forwardTotal) {
+            insertSpectra();
+            multiplyUpTo(_quarterCount - 1, true);
+            finishAccumulation();
+            _quartersDone = 0;
+            _multiplyBase = _delayHead + 1;
+            _completionPosition = position;
+            _completed = completedNow = true;
+        } else {
+            inverseStep(done - forwardTotal - 1);
+            ++_inverseSteps;
+        }
     }
-    if (completed) {
-        insertSpectra();
-        multiplyUpTo(_quarterCount - 1, true);
-        finishAccumulation();
-        _quartersDone = 0;
-        _multiplyBase = _delayHead + 1;
-        _completionPosition = position;
-    } else {
+    if (!completedNow && _quarterCount > 4) {
+        // The partitions but the first are spread evenly from one completion to the next; the
+        // first waits for the completion, which needs the newest spectra.
         const int h1 = _half - 1;
         const int q =
             static_cast<int>(static_cast<int64_t>((_half - _completionPosition + position - 2) % h1) *
-                             (_quarterCount - 1) / h1);
+                             (_quarterCount - 4) / h1);
         multiplyUpTo(q, false);
     }
-    while (_forwardSteps + _inverseSteps < target && _forwardSteps + _inverseSteps >= forwardTotal) {
-        inverseStep(_forwardSteps + _inverseSteps - forwardTotal);
-        ++_inverseSteps;
+}
+
+// Inputs are collected for the transforms that take them: a pair packed into the first one's
+// buffer (second signal in the imaginary parts), an input without a partner on its own.
+void PartitionConvolver::collectPacked(const float* const* inputs, int offset, int position, int count) {
+    for (int i = 0; i < _numInputs; i += 2) {
+        if (i + 1 < _numInputs)
+            kernels::collectPair(_inCollect[i], _half, position, count, inputs[i] + offset,
+                                 inputs[i + 1] + offset);
+        else
+            kernels::collectInput(_inCollect[i], _half, position, count, inputs[i] + offset);
     }
 }
 
@@ -477,8 +536,7 @@ void PartitionConvolver::spread(bool replace, int frames, float** inputs, float*
     int offset = 0;
     while (frames > 0) {
         const int c = frames < _half - _position ? frames : _half - _position;
-        for (int i = 0; i < _numInputs; ++i)
-            kernels::collectInput(_inCollect[i], _half, _position, c, inputs[i] + offset);
+        collectPacked(inputs, offset, _position, c);
         if (outputs)
             for (int o = 0; o < _numOutputs; ++o) {
                 if (_outputRouted[o])
@@ -495,6 +553,7 @@ void PartitionConvolver::spread(bool replace, int frames, float** inputs, float*
             for (int i = 0; i < kMaxChannels; ++i)
                 std::swap(_inCollect[i], _inConvert[i]);
             _forwardSteps = 0;
+            _completed = false;
             _position = 0;
             rotateOutputs();
         }
@@ -510,10 +569,10 @@ void PartitionConvolver::feed(bool replace, int frames, float** inputs) {
 }
 
 void PartitionConvolver::collectBlock(const float* const* inputs, int offset, int count) {
-    for (int i = 0; i < _numInputs; ++i) {
+    collectPacked(inputs, offset, 0, count);
+    for (int i = 0; i < _numInputs; i += 2) {
+        // Points count..H-1 and H+count..2H-1 are zero; H..H+count-1 were cleared by the collection.
         float* buf = _inCollect[i];
-        kernels::collectInput(buf, _half, 0, count, inputs[i] + offset);
-        // Points count..H-1 and H..2H-1 are zero: collectInput cleared H..H+count-1.
         kernels::clearBuffer(buf + 2 * count, 2 * (_half - count));
         kernels::clearBuffer(buf + 2 * (_half + count), 2 * (_half - count));
     }
@@ -527,7 +586,7 @@ void PartitionConvolver::transformInputsNow() {
     for (int pair = 0; pair < _inputPairs; ++pair) {
         const int a = 2 * pair, b = 2 * pair + 1;
         if (b < _numInputs)
-            fft::forward2(_fftFloats, _inConvert[a], _inConvert[b], _work, _twiddles);
+            fft::forward2Packed(_fftFloats, _inConvert[a], _inConvert[b], _work, _twiddles);
         else
             fft::forward1(_fftFloats, _inConvert[a], _work, _twiddles);
     }
@@ -561,6 +620,87 @@ void PartitionConvolver::multiplyAll() {
     rotateOutputs();
 }
 
+void PartitionConvolver::writeBlockOutput(bool replace, float** outputs, int offset, int position, int count) {
+    for (int o = 0; o < _numOutputs; ++o) {
+        // An output without a route is silence; it shares a transform with its pair's other
+        // output, whose rounding it would otherwise carry at a very low level.
+        if (!_outputRouted[o]) {
+            if (replace)
+                kernels::clearBuffer(outputs[o] + offset, count);
+            continue;
+        }
+        kernels::blockOutputNewest(outputs[o] + offset, _newest[o] + 2 * position, count, _scale, replace);
+        kernels::blockOutputPrevious(outputs[o] + offset, _previous[o], _partitionLength + position, count,
+                                     _scale);
+    }
+}
+
+// A partition that does not arrive whole: the older partitions' sum is formed now, once; the
+// last completed partition's result becomes the overlap, and the collecting buffer starts empty.
+void PartitionConvolver::startPartition() {
+    const int n = _partitionCount;
+    const int groups = _fftLength / 8 + 1;
+    for (bool& w : _olderWritten)
+        w = false;
+    // Partition p meets the input p partitions back; the current partition will take the slot at
+    // the delay head, so that one is p slots before it.
+    for (int p = 1; p < n; ++p) {
+        const int slot = (_delayHead - p + n) % n;
+        for (int i = 0; i < _numInputs; ++i)
+            for (int j = 0; j < _numIRs; ++j) {
+                const int o = _routing[i][j];
+                if (o < 0)
+                    continue;
+                mac(_inSpectra[i][slot], _irSpectra[j][p], _olderSum[o], groups, !_olderWritten[o]);
+                _olderWritten[o] = true;
+            }
+    }
+    for (int o = 0; o < kMaxChannels; ++o)
+        std::swap(_previous[o], _newest[o]);
+    for (int i = 0; i < _numInputs; i += 2)
+        kernels::clearBuffer(_inCollect[i], _fftFloats);
+}
+
+// Adds count samples to the partition being collected and computes its output so far: the
+// collected piece (zero beyond it) with the first partition, plus the older partitions' sum.
+void PartitionConvolver::extendPartition(const float* const* inputs, int offset, int count) {
+    const int groups = _fftLength / 8 + 1;
+    const size_t spectrumBytes = sizeof(float) * static_cast<size_t>(8 * groups);
+    collectPacked(inputs, offset, _position, count);
+    // The transform works in place, so the collected piece is transformed from a copy.
+    for (int i = 0; i < _numInputs; i += 2)
+        std::memcpy(_inConvert[i], _inCollect[i], sizeof(float) * static_cast<size_t>(_fftFloats));
+    transformInputsNow();
+    bool written[kMaxChannels];
+    for (int o = 0; o < _numOutputs; ++o) {
+        written[o] = _olderWritten[o];
+        if (written[o])
+            std::memcpy(_accumulate[o], _olderSum[o], spectrumBytes);
+    }
+    for (int i = 0; i < _numInputs; ++i)
+        for (int j = 0; j < _numIRs; ++j) {
+            const int o = _routing[i][j];
+            if (o < 0)
+                continue;
+            mac(_inConvert[i], _irSpectra[j][0], _accumulate[o], groups, !written[o]);
+            written[o] = true;
+        }
+    for (int o = 0; o < _numOutputs; ++o)
+        if (!written[o])
+            kernels::clearBuffer(_accumulate[o], 8 * groups);
+    for (int o = 0; o < kMaxChannels; ++o)
+        std::swap(_accumulate[o], _outConvert[o]);
+    transformOutputsNow();
+    for (int o = 0; o < kMaxChannels; ++o)
+        std::swap(_outConvert[o], _newest[o]);
+    _position += count;
+    if (_position == _partitionLength) {
+        // The partition is whole: its spectrum joins the delay line.
+        insertSpectra();
+        _position = 0;
+    }
+}
+
 void PartitionConvolver::block(bool replace, int frames, const float* const* inputs, float** outputs,
                                bool* partial) {
     if (partial)
@@ -569,29 +709,25 @@ void PartitionConvolver::block(bool replace, int frames, const float* const* inp
         return;
     int offset = 0;
     while (frames > 0) {
-        const int c = frames < _partitionLength ? frames : _partitionLength;
-        collectBlock(inputs, offset, c);
-        transformInputsNow();
-        insertSpectra();
-        multiplyAll();
-        if (outputs) {
-            for (int o = 0; o < _numOutputs; ++o) {
-                // An output without a route is silence; it shares a transform with its pair's
-                // other output, whose rounding it would otherwise carry at a very low level.
-                if (!_outputRouted[o]) {
-                    if (replace)
-                        kernels::clearBuffer(outputs[o] + offset, c);
-                    continue;
-                }
-                kernels::blockOutputNewest(outputs[o] + offset, _newest[o], c, _scale, replace);
-                kernels::blockOutputPrevious(outputs[o] + offset, _previous[o], _partitionLength, c, _scale);
-            }
+        const int position = _position;
+        const int c = frames < _partitionLength - position ? frames : _partitionLength - position;
+        if (position == 0 && c == _partitionLength) {
+            collectBlock(inputs, offset, c);
+            transformInputsNow();
+            insertSpectra();
+            multiplyAll();
+        } else {
+            if (position == 0)
+                startPartition();
+            extendPartition(inputs, offset, c);
         }
+        if (outputs)
+            writeBlockOutput(replace, outputs, offset, position, c);
         offset += c;
         frames -= c;
-        if (partial)
-            *partial = c < _partitionLength;
     }
+    if (partial)
+        *partial = _position != 0;
 }
 
 void PartitionConvolver::processBlock(bool replace, int frames, float** inputs, float** outputs,

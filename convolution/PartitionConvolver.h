@@ -1,8 +1,10 @@
+// One stage of uniformly partitioned FFT convolution over up to eight inputs and outputs.
 #pragma once
 
 #include "RealFFT.h"
 
 #include <cstdint>
+#include <memory>
 
 class AlignedMemPool;
 
@@ -10,6 +12,11 @@ class AlignedMemPool;
 // multiplies and transforms back inside each call and adds no latency; spread manner (`process`)
 // collects one partition period and spreads the work for it over the next period, so its output
 // lags the input by one FFT length. Inputs and outputs are transformed in pairs.
+//
+// In block manner a call may end inside a partition: the piece stays in the collecting buffer and
+// the next call extends the same partition. The older partitions' share of that partition's
+// output is summed once when the partition starts; each piece then costs one transform of every
+// input and output and the multiply with the first partition only.
 class PartitionConvolver {
 public:
     static constexpr int kMaxChannels = 8;
@@ -38,8 +45,8 @@ public:
     // Spread manner, with and without output.
     void process(bool replace, int frames, float** inputs, float** outputs);
     void feed(bool replace, int frames, float** inputs);
-    // Block manner, with and without output; partial reports that the call ended with a piece
-    // shorter than the partition length.
+    // Block manner, with and without output; partial reports that the call ended inside a
+    // partition (the next call continues it).
     void processBlock(bool replace, int frames, float** inputs, float** outputs, bool* partial);
     void feedBlock(int frames, float** inputs);
     // Block manner without output, for rebuilding the delay line from history: transforms one
@@ -64,6 +71,7 @@ public:
 
 private:
     void buildRouting(int routingMode);
+    void buildSchedule();
     void freeSpectra();
     void freeTimeBuffers();
     void advance(int position);
@@ -79,7 +87,12 @@ private:
     void spread(bool replace, int frames, float** inputs, float** outputs);
     void block(bool replace, int frames, const float* const* inputs, float** outputs, bool* partial);
     void collectBlock(const float* const* inputs, int offset, int count);
+    void collectPacked(const float* const* inputs, int offset, int position, int count);
     void multiplyAll();
+    void mac(const float* a, const float* b, float* c, int groups, bool store) const;
+    void startPartition();
+    void extendPartition(const float* const* inputs, int offset, int count);
+    void writeBlockOutput(bool replace, float** outputs, int offset, int position, int count);
 
     int32_t _processorHasSSE = 0;
     int32_t _useSSE = 0;
@@ -88,6 +101,7 @@ private:
     int32_t _half = 0;      // H = N / 2
     int32_t _fftFloats = 0; // 2N
     int32_t _position = 0;
+    // Tables, time buffers and spectra are blocks of _pool.
     int32_t* _work = nullptr;
     float* _twiddles = nullptr;
     float* _inConvert[kMaxChannels] = {};
@@ -96,6 +110,10 @@ private:
     float* _outConvert[kMaxChannels] = {};
     float* _newest[kMaxChannels] = {};
     float* _previous[kMaxChannels] = {};
+    // Block manner: per output the spectrum sum of the older partitions for the partition being
+    // collected, and whether any route wrote it.
+    float* _olderSum[kMaxChannels] = {};
+    bool _olderWritten[kMaxChannels] = {};
     int32_t _routing[kMaxChannels][kMaxChannels];
     int32_t _numInputs = 0;
     int32_t _numIRs = 0;
@@ -109,6 +127,11 @@ private:
     bool _firstWrite[kMaxChannels][4] = {};
     int32_t _forwardSteps = 0;
     int32_t _inverseSteps = 0;
+    bool _completed = false; // spread manner: this period's input spectra are in the delay line
+    // Spread manner: the period's work in order (forward steps, the completion with its multiply,
+    // inverse steps) as cumulative estimated cost, so that each call does its share by cost.
+    static constexpr int kMaxScheduleItems = 4 * 32 + 1 + 4 * 32;
+    double _schedule[kMaxScheduleItems + 1] = {};
     float _scale = 1.0f;
     int32_t _latency = 0;
     // Per channel an array of partitionCount spectrum pointers. Impulse-response spectra hold only
@@ -122,7 +145,7 @@ private:
     fft::StepPlan _plan;
     int32_t _coverage = -1;
     int32_t _partitionLength = 0;
-    AlignedMemPool* _pool = nullptr;
+    std::unique_ptr<AlignedMemPool> _pool;
 
     // Bookkeeping beyond the algorithm's state.
     bool _allocFailed = false;

@@ -396,6 +396,83 @@ StepPlan stepPlan(int n) {
     return plan;
 }
 
+namespace {
+
+// Per complex point of the whole transform: a radix-4 pass, the bit reversal and the whole-buffer
+// steps of the real transforms; per point of a leaf, its four sub-transforms. Measured inside a
+// running stereo convolver (the buffers partly evicted by the other stages' work between steps);
+// only the proportions matter.
+constexpr double kFirstPassPerPoint = 0.55;
+constexpr double kPassPerPoint = 0.45;
+constexpr double kBitReversePerPoint = 2.0;
+constexpr double kLeafPerPoint = 3.3;
+constexpr double kPackPerPoint = 1.35;
+constexpr double kUnpackPerPoint = 0.95;
+constexpr double kSeparatePerPoint = 0.72;
+constexpr double kCombinePerPoint = 0.76;
+constexpr double kGroupPerPoint = 0.18;
+constexpr double kUngroupPerPoint = 0.78;
+
+// Cost of complexStep(rel): the same traversal, counting instead of transforming.
+double complexStepCost(int rel, const StepPlan& plan, int n) {
+    const int points = n / 2;
+    const int levels = plan.levels;
+    const int leafPoints = plan.leafFloats / 2;
+    const int leaves = points / leafPoints;
+    double cost = 0.0;
+    if (rel == 0)
+        cost += kFirstPassPerPoint * points;
+    if (rel >= 1 && rel <= levels)
+        cost += kPassPerPoint * (points >> (2 * rel));
+    if (rel == 1 + levels)
+        cost += kLeafPerPoint * leafPoints;
+    if (rel >= 5 && rel <= 12) {
+        const int perChunk = (plan.leafCount + 7) / 8;
+        const int first = (rel - 5) * perChunk;
+        const int end = first + perChunk < plan.leafCount ? first + perChunk : plan.leafCount;
+        for (int i = first; i < end; ++i) {
+            const int b = leaves - 2 - i;
+            for (int d = 1; d <= levels; ++d) {
+                const int shift = 2 * (levels - d);
+                if (((b + 1) & ((1 << shift) - 1)) == 0)
+                    cost += kPassPerPoint * (points >> (2 * d));
+            }
+            cost += kLeafPerPoint * leafPoints;
+        }
+    }
+    if (rel == 10 + levels)
+        cost += kBitReversePerPoint * points;
+    return cost;
+}
+
+} // namespace
+
+double stepCost(int step, const StepPlan& plan, int n, bool inverse, bool pair) {
+    const int levels = plan.levels;
+    const double points = n / 2;
+    double cost = 0.0;
+    if (!inverse) {
+        if (step == 0 && pair)
+            cost += kPackPerPoint * points;
+        if (step >= 1 && step <= 11 + levels)
+            cost += complexStepCost(step - 1, plan, n);
+        if (step == 12 + levels && pair)
+            cost += kSeparatePerPoint * points;
+        if (step == 13 + levels || (step == 14 + levels && pair))
+            cost += kGroupPerPoint * points;
+    } else {
+        if (step == 0 || (step == 1 && pair))
+            cost += kUngroupPerPoint * points;
+        if (step == 2 && pair)
+            cost += kCombinePerPoint * points;
+        if (step >= 3 && step <= 13 + levels)
+            cost += complexStepCost(step - 3, plan, n);
+        if (step == 14 + levels && pair)
+            cost += kUnpackPerPoint * points;
+    }
+    return cost;
+}
+
 void prepare(int n, int* work, float* w) {
     if (n <= 4 * work[0])
         return;
@@ -428,6 +505,10 @@ void complexInverse(int n, float* a, int* work, float* w) {
 
 void forward2(int n, float* a, float* b, int* work, float* w) {
     pack(n, a, b);
+    forward2Packed(n, a, b, work, w);
+}
+
+void forward2Packed(int n, float* a, float* b, int* work, float* w) {
     complexForward(n, a, work, w);
     separate(n, a, b);
     group(a, n);

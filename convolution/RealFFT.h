@@ -1,3 +1,4 @@
+// The real FFT of the convolution stages, with its two-channel and stepped forms.
 #pragma once
 
 // In-place single-precision radix-4 FFT on interleaved (real, imaginary) floats, with the real
@@ -30,15 +31,24 @@ void complexInverse(int n, float* a, int* work, float* w);
 // hold their grouped spectra. Inverse: grouped spectra in; the real parts hold N times the signals.
 void forward2(int n, float* a, float* b, int* work, float* w);
 void forward1(int n, float* a, int* work, float* w);
+// forward2 for signals already packed: the real parts of a hold the first signal, its imaginary
+// parts the second; b receives the second spectrum.
+void forward2Packed(int n, float* a, float* b, int* work, float* w);
 void inverse2(int n, float* a, float* b, int* work, float* w);
 void inverse1(int n, float* a, int* work, float* w);
 
 // The same transforms cut into plan.count steps (n of 1024 floats or more); calling every step
-// once in increasing order equals the full transform bit for bit.
+// once in increasing order equals the full transform bit for bit. Step 0 of forward2Step only
+// packs b into a; for signals already packed it is left out.
 void forward2Step(int step, const StepPlan& plan, int n, float* a, float* b, int* work, float* w);
 void forward1Step(int step, const StepPlan& plan, int n, float* a, int* work, float* w);
 void inverse2Step(int step, const StepPlan& plan, int n, float* a, float* b, int* work, float* w);
 void inverse1Step(int step, const StepPlan& plan, int n, float* a, int* work, float* w);
+
+// Estimated cost of one step of forward2Step/forward1Step (inverse false) or inverse2Step/
+// inverse1Step (inverse true), pair telling the two-channel forms, in nanoseconds of a typical
+// core, so that a stage can spread steps by their cost instead of their count.
+double stepCost(int step, const StepPlan& plan, int n, bool inverse, bool pair);
 
 // Interleaved to grouped layout for the first N/8 + 1 groups.
 void group(float* buffer, int n);

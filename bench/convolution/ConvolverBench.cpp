@@ -2,7 +2,8 @@
 // FFT against FFTW.
 //
 //   bench_convolution --benchmark_filter=Convolver   (counters: cpu_per_audio_s, max_over_mean)
-//   bench_convolution --benchmark_filter=PartialBlocks
+//   bench_convolution --benchmark_filter=PartialBlocks   (counters: partial_over_full)
+//   bench_convolution --benchmark_filter=EvenCost        (counters: p999_over_median; stderr: histogram)
 //   bench_convolution --benchmark_filter=FFT
 #include "Convolver.h"
 #include "RealFFT.h"
@@ -14,8 +15,11 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 #ifdef ONDEVAR_HAVE_FFTW3
 #include <fftw3.h>
@@ -94,46 +98,220 @@ void convolverArgs(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_Convolver)->Apply(convolverArgs)->MinTime(0.3)->Unit(benchmark::kMicrosecond);
 
-// A host that sends blocks shorter than the declared one (args: declared block, sent block, true
-// stereo): every call ends with a partial head partition, which the next call rebuilds from the
-// history. Compare cpu_per_audio_s with BM_Convolver at the same declared block.
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+struct Responses {
+    std::vector<std::vector<float>> h;
+    std::vector<const float*> channels;
+    Responses(int count, int length, int rate) {
+        for (int j = 0; j < count; ++j)
+            h.push_back(decayingNoise(length, rate, static_cast<unsigned>(j + 1)));
+        for (auto& v : h)
+            channels.push_back(v.data());
+    }
+};
+
+// A host that sends blocks shorter than the declared one (args: declared block, sent block or 0
+// for a random split of every declared block, true stereo). Each iteration runs the same stretch
+// of audio through a convolver fed whole declared blocks and through one fed the short pieces,
+// alternately, so that the machine's load falls on both alike. Counters: CPU (thread time) per
+// second of audio of each, and partial_over_full.
 void BM_PartialBlocks(benchmark::State& state) {
     const int declared = static_cast<int>(state.range(0));
     const int sent = static_cast<int>(state.range(1));
     const bool trueStereo = state.range(2) != 0;
     const int rate = 48000, length = 3 * rate, irs = trueStereo ? 4 : 2;
-    std::vector<std::vector<float>> h;
-    std::vector<const float*> ch;
-    for (int j = 0; j < irs; ++j)
-        h.push_back(decayingNoise(length, rate, j + 1));
-    for (auto& v : h)
-        ch.push_back(v.data());
-    auto conv = std::make_unique<Convolver>();
-    conv->init(2, irs, 2, declared, trueStereo ? 3 : 2, length, ch.data(), true, true, 0);
-    std::vector<float> in(declared, 0.1f), out0(declared), out1(declared);
-    float* ins[2] = {in.data(), in.data()};
-    float* outs[2] = {out0.data(), out1.data()};
-    for (int done = 0; done < 3 * 16384; done += sent)
-        conv->process(true, sent, ins, outs);
-    double total = 0;
-    long blocks = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        conv->process(true, sent, ins, outs);
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        ++blocks;
+    constexpr int kStretch = 32768;
+    Responses r(irs, length, rate);
+    Convolver full, partial;
+    for (Convolver* c : {&full, &partial})
+        if (c->init(2, irs, 2, declared, trueStereo ? 3 : 2, length, r.channels.data(), true, true, 0) != 0) {
+            state.SkipWithError("init failed");
+            return;
+        }
+    const std::vector<float> in0 = decayingNoise(kStretch, rate * 1000, 7), in1 = decayingNoise(kStretch, rate * 1000, 8);
+    std::vector<float> out0(kStretch), out1(kStretch);
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> split(1, declared - 1);
+    std::vector<int> pieces;
+    for (int done = 0; done < kStretch;) {
+        int n = sent;
+        if (sent == 0) {
+            const int a = declared > 1 ? split(rng) : 1;
+            pieces.push_back(std::min(a, kStretch - done));
+            done += pieces.back();
+            n = declared - a;
+        }
+        n = std::min(n, kStretch - done);
+        if (n > 0) {
+            pieces.push_back(n);
+            done += n;
+        }
     }
-    state.counters["cpu_per_audio_s"] = total / static_cast<double>(blocks) * rate / sent;
+    auto runFull = [&] {
+        for (int at = 0; at + declared <= kStretch; at += declared) {
+            float* ins[2] = {const_cast<float*>(in0.data()) + at, const_cast<float*>(in1.data()) + at};
+            float* outs[2] = {out0.data() + at, out1.data() + at};
+            full.process(true, declared, ins, outs);
+        }
+    };
+    auto runPartial = [&] {
+        int at = 0;
+        for (int n : pieces) {
+            float* ins[2] = {const_cast<float*>(in0.data()) + at, const_cast<float*>(in1.data()) + at};
+            float* outs[2] = {out0.data() + at, out1.data() + at};
+            partial.process(true, n, ins, outs);
+            at += n;
+        }
+    };
+    for (int k = 0; k < 2; ++k) {
+        runFull();
+        runPartial();
+    }
+    double fullTime = 0, partialTime = 0;
+    for (auto _ : state) {
+        double t0 = threadCpuSeconds();
+        runFull();
+        double t1 = threadCpuSeconds();
+        fullTime += t1 - t0;
+        runPartial();
+        partialTime += threadCpuSeconds() - t1;
+        benchmark::DoNotOptimize(out0.data());
+    }
+    const double audio = static_cast<double>(state.iterations()) * kStretch / rate;
+    state.counters["full_cpu_per_audio_s"] = fullTime / audio;
+    state.counters["partial_cpu_per_audio_s"] = partialTime / audio;
+    state.counters["partial_over_full"] = partialTime / fullTime;
+    state.SetLabel("declared " + std::to_string(declared) + " sent " +
+                   (sent ? std::to_string(sent) : std::string("random split")) +
+                   (trueStereo ? " true-stereo" : " stereo"));
 }
 BENCHMARK(BM_PartialBlocks)
-    ->Args({512, 512, 1})
     ->Args({512, 300, 1})
-    ->Args({128, 128, 1})
     ->Args({128, 100, 1})
-    ->Args({64, 64, 1})
     ->Args({64, 37, 1})
-    ->MinTime(0.3)
-    ->Unit(benchmark::kMicrosecond);
+    ->Args({512, 0, 1})
+    ->Args({128, 0, 1})
+    ->Args({64, 0, 1})
+    ->MinTime(0.5)
+    ->Unit(benchmark::kMillisecond);
+
+// Evenness of the cost per block (args: response seconds, sample rate, block, true stereo), latency
+// 0: each iteration runs 20 s of audio and times every block in thread CPU time, which time
+// slices given to other processes do not inflate. Counters: the 99.9th percentile and the largest
+// block against the median block, the same for wall-clock time, and the largest median at one
+// block position within the tail's FFT length against the median block (the schedule's own peak,
+// which load on the machine barely moves). The first iteration also
+// prints to stderr a histogram of block time over the median and the median time of each block
+// position within the tail stage's FFT length, which shows the stage work behind a peak.
+void BM_EvenCost(benchmark::State& state) {
+    const int seconds = static_cast<int>(state.range(0));
+    const int rate = static_cast<int>(state.range(1));
+    const int block = static_cast<int>(state.range(2));
+    const bool trueStereo = state.range(3) != 0;
+    const int irs = trueStereo ? 4 : 2;
+    Responses r(irs, seconds * rate, rate);
+    Convolver conv;
+    if (conv.init(2, irs, 2, block, trueStereo ? 3 : 2, seconds * rate, r.channels.data(), true, true, 0) != 0) {
+        state.SkipWithError("init failed");
+        return;
+    }
+    const std::vector<float> in0 = decayingNoise(block, rate * 1000, 7), in1 = decayingNoise(block, rate * 1000, 8);
+    std::vector<float> out0(block), out1(block);
+    float* ins[2] = {const_cast<float*>(in0.data()), const_cast<float*>(in1.data())};
+    float* outs[2] = {out0.data(), out1.data()};
+    for (int done = 0; done < 4 * 16384; done += block)
+        conv.process(true, block, ins, outs);
+    const int blocks = 20 * rate / block;
+    const int phases = std::max(1, 16384 / block);
+    std::vector<double> cpu(blocks), wall(blocks);
+    std::vector<double> allCpu, allWall;
+    std::vector<std::vector<double>> byPosition(phases);
+    long blockIndex = 0;
+    bool printed = false;
+    for (auto _ : state) {
+        for (int b = 0; b < blocks; ++b) {
+            const auto w0 = std::chrono::steady_clock::now();
+            const double c0 = threadCpuSeconds();
+            conv.process(true, block, ins, outs);
+            cpu[b] = threadCpuSeconds() - c0;
+            wall[b] = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+        }
+        benchmark::DoNotOptimize(out0.data());
+        for (int b = 0; b < blocks; ++b)
+            byPosition[(blockIndex + b) % phases].push_back(cpu[b]);
+        blockIndex += blocks;
+        allCpu.insert(allCpu.end(), cpu.begin(), cpu.end());
+        allWall.insert(allWall.end(), wall.begin(), wall.end());
+        if (!printed) {
+            printed = true;
+            std::vector<double> sorted = cpu;
+            std::sort(sorted.begin(), sorted.end());
+            const double median = sorted[sorted.size() / 2];
+            const double edges[] = {0.5, 0.75, 0.9, 1.1, 1.25, 1.5, 2.0, 3.0, 5.0};
+            int counts[10] = {};
+            for (double t : cpu) {
+                int k = 0;
+                while (k < 9 && t / median >= edges[k])
+                    ++k;
+                ++counts[k];
+            }
+            std::fprintf(stderr, "%ds@%d blk%d %s: median block %.1f us\n  histogram (block / median):",
+                         seconds, rate, block, trueStereo ? "true-stereo" : "stereo", median * 1e6);
+            for (int k = 0; k < 10; ++k)
+                std::fprintf(stderr, " %s%.3g:%d", k == 0 ? "<" : ">=", edges[k == 0 ? 0 : k - 1], counts[k]);
+            std::fprintf(stderr, "\n  median by position in the tail period (x median):");
+            for (int p = 0; p < phases; ++p) {
+                std::vector<double> at;
+                for (int b = p; b < blocks; b += phases)
+                    at.push_back(cpu[b]);
+                std::nth_element(at.begin(), at.begin() + at.size() / 2, at.end());
+                std::fprintf(stderr, " %.2f", at[at.size() / 2] / median);
+            }
+            std::fprintf(stderr, "\n");
+        }
+    }
+    auto ratios = [](std::vector<double>& v, double& p999, double& largest) {
+        std::sort(v.begin(), v.end());
+        const double median = v[v.size() / 2];
+        p999 = v[std::min(v.size() - 1, v.size() * 999 / 1000)] / median;
+        largest = v.back() / median;
+        return median;
+    };
+    double p999 = 0, largest = 0, wallP999 = 0, wallLargest = 0;
+    const double median = ratios(allCpu, p999, largest);
+    ratios(allWall, wallP999, wallLargest);
+    // The stage schedule repeats with the tail's FFT length: the median at each position in it is
+    // the cost of that position without the machine's random disturbances.
+    double peak = 0;
+    for (auto& at : byPosition) {
+        std::nth_element(at.begin(), at.begin() + at.size() / 2, at.end());
+        peak = std::max(peak, at[at.size() / 2]);
+    }
+    state.counters["position_peak_over_median"] = peak / median;
+    state.counters["median_block_us"] = median * 1e6;
+    state.counters["p999_over_median"] = p999;
+    state.counters["max_over_median"] = largest;
+    state.counters["wall_p999_over_median"] = wallP999;
+    state.counters["wall_max_over_median"] = wallLargest;
+    state.SetLabel(std::to_string(seconds) + "s@" + std::to_string(rate) + " blk" + std::to_string(block) +
+                   (trueStereo ? " true-stereo" : " stereo"));
+}
+BENCHMARK(BM_EvenCost)
+    ->Args({3, 44100, 512, 0})
+    ->Args({10, 44100, 512, 1})
+    ->Args({3, 44100, 512, 1})
+    ->Args({10, 44100, 512, 0})
+    ->Args({3, 44100, 64, 1})
+    ->Args({3, 44100, 128, 1})
+    ->Args({3, 44100, 256, 1})
+    ->Args({10, 96000, 1024, 1})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_OurFFT(benchmark::State& state) {
     const int points = static_cast<int>(state.range(0));

@@ -86,6 +86,24 @@ void collectInput(float* buffer, int half, int position, int count, const float*
     std::memset(z, 0, sizeof(float) * 2 * static_cast<size_t>(count));
 }
 
+void collectPair(float* buffer, int half, int position, int count, const float* inA, const float* inB) {
+    float* p = buffer + 2 * position;
+    float* z = buffer + 2 * (half + position);
+    int k = 0;
+#ifdef __SSE2__
+    for (; k + 4 <= count; k += 4) {
+        const __m128 x = _mm_loadu_ps(inA + k), y = _mm_loadu_ps(inB + k);
+        _mm_storeu_ps(p + 2 * k, _mm_unpacklo_ps(x, y));
+        _mm_storeu_ps(p + 2 * k + 4, _mm_unpackhi_ps(x, y));
+    }
+#endif
+    for (; k < count; ++k) {
+        p[2 * k] = inA[k];
+        p[2 * k + 1] = inB[k];
+    }
+    std::memset(z, 0, sizeof(float) * 2 * static_cast<size_t>(count));
+}
+
 void zeroInput(float* buffer, int half, int position, int count) {
     std::memset(buffer + 2 * position, 0, sizeof(float) * 2 * static_cast<size_t>(count));
     std::memset(buffer + 2 * (half + position), 0, sizeof(float) * 2 * static_cast<size_t>(count));

@@ -1,3 +1,4 @@
+// Multiply-accumulate and transfer kernels of the convolution stages: portable, SSE and AVX.
 #pragma once
 
 // Inner loops of a convolution stage. Spectra are grouped (four real parts, then four imaginary
@@ -14,6 +15,10 @@ void macAVX(const float* a, const float* b, float* c, int groups, bool store);
 
 // Complex points position..position+count-1 of buffer := (in[k], 0); points half+position.. := 0.
 void collectInput(float* buffer, int half, int position, int count, const float* in);
+// Complex points position..position+count-1 of buffer := (inA[k], inB[k]); points half+position..
+// := 0. Equals collectInput of both signals followed by moving the second into the imaginary
+// parts, as a two-channel transform takes them.
+void collectPair(float* buffer, int half, int position, int count, const float* inA, const float* inB);
 // Complex points position..position+count-1 and half+position.. := 0.
 void zeroInput(float* buffer, int half, int position, int count);
 // out[k] := or += scale x (Re newest[position + k] + Re previous[half + position + k]).

@@ -56,8 +56,19 @@ __attribute__((target("avx"))) void macAVX(const float* a, const float* b, float
         _mm256_storeu_ps(c, _mm256_permute2f128_ps(re, im, 0x20));
         _mm256_storeu_ps(c + 8, _mm256_permute2f128_ps(re, im, 0x31));
     }
-    if (g < groups)
-        macSSE(a, b, c, groups - g, store);
+    // The odd group left over, with the SSE kernel's operations, without a call.
+    for (; g < groups; ++g, a += 8, b += 8, c += 8) {
+        const __m128 ar = _mm_load_ps(a), ai = _mm_load_ps(a + 4);
+        const __m128 br = _mm_load_ps(b), bi = _mm_load_ps(b + 4);
+        __m128 re = _mm_sub_ps(_mm_mul_ps(ar, br), _mm_mul_ps(ai, bi));
+        __m128 im = _mm_add_ps(_mm_mul_ps(ar, bi), _mm_mul_ps(ai, br));
+        if (!store) {
+            re = _mm_add_ps(_mm_load_ps(c), re);
+            im = _mm_add_ps(_mm_load_ps(c + 4), im);
+        }
+        _mm_store_ps(c, re);
+        _mm_store_ps(c + 4, im);
+    }
 }
 
 } // namespace kernels

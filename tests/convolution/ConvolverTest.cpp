@@ -310,6 +310,34 @@ TEST(Convolver, NonForcedInitComparesInOrderAndNeverFakesSuccess) {
         ASSERT_NEAR(y[1][t], x[1][t - 2048], 1e-5);
 }
 
+// The tail keeps its response and routing on a non-forced init, so another routing mode needs
+// force: without it the init is refused and the convolver keeps playing its old routing.
+TEST(Convolver, NonForcedInitRefusesAnotherRoutingMode) {
+    const int length = 20000;
+    std::vector<std::vector<float>> h(4, std::vector<float>(length, 0.0f));
+    for (int j = 0; j < 4; ++j) {
+        h[j][j + 1] = 1.0f;
+        h[j][length - 1 - j] = 0.5f; // a tap in the tail as well
+    }
+    const float* ch[4] = {h[0].data(), h[1].data(), h[2].data(), h[3].data()};
+    for (int block : {128, 512}) {
+        SCOPED_TRACE(block);
+        Convolver conv;
+        ASSERT_EQ(conv.init(2, 4, 2, block, 3, length, ch, true, true, 0), 0);
+        EXPECT_EQ(conv.init(2, 4, 2, block, 2, length, ch, true, false, 0), Convolver::kErrRoutingChanged);
+        EXPECT_EQ(conv.init(2, 4, 2, block, 0, length, ch, true, false, 0), Convolver::kErrRoutingChanged);
+        // The other differences are still reported first.
+        EXPECT_EQ(conv.init(2, 4, 2, block, 2, 100, ch, true, false, 0), Convolver::kErrLengthChanged);
+        // The same routing without force reloads.
+        EXPECT_EQ(conv.init(2, 4, 2, block, 3, length, ch, true, false, 0), 0);
+        const auto x = noise(2, length + 2000, 11);
+        const auto y = run(conv, x, block);
+        const auto ref = directConvolution(x, h, 3, 0, length + 2000);
+        for (int o = 0; o < 2; ++o)
+            EXPECT_LT(maxError(y[o], ref[o], 0, length + 2000), 1e-4) << "output " << o;
+    }
+}
+
 TEST(Convolver, FirstInitWithoutForceSetsUpEveryStage) {
     std::vector<float> ir(40000, 0.0f);
     ir[5] = 1.0f;

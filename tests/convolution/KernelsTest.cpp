@@ -180,6 +180,15 @@ TEST(Kernels, TransferKernelsMatchTheDoubleExpressionsAtEveryCount) {
                 EXPECT_EQ(buf.data[2 * k], written ? in[k - position] : cleared ? 0.0f : before[2 * k]);
                 EXPECT_EQ(buf.data[2 * k + 1], written || cleared ? 0.0f : before[2 * k + 1]);
             }
+            std::copy(before.begin(), before.end(), buf.data);
+            kernels::collectPair(buf.data, half, position, count, in.data(), start.data());
+            for (int k = 0; k < 2 * half; ++k) {
+                const bool written = (k >= position && k < position + count);
+                const bool cleared = (k >= half + position && k < half + position + count);
+                EXPECT_EQ(buf.data[2 * k], written ? in[k - position] : cleared ? 0.0f : before[2 * k]);
+                EXPECT_EQ(buf.data[2 * k + 1],
+                          written ? start[k - position] : cleared ? 0.0f : before[2 * k + 1]);
+            }
             for (bool replace : {true, false}) {
                 std::vector<float> out(start), expected(start);
                 kernels::spreadOutput(out.data(), newest.data, previous.data, half, position, count, scale,

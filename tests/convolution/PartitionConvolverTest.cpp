@@ -126,6 +126,61 @@ TEST(PartitionConvolver, BlockMannerZeroPadsShortPartitions) {
     EXPECT_TRUE(partial);
 }
 
+// Block manner with pieces shorter than the partition: each call continues the partition the
+// last one left, so any split of the input gives the output of whole partitions (within float
+// rounding), and partial reports whether the call ended inside a partition.
+TEST(PartitionConvolver, BlockMannerContinuesPartialPartitions) {
+    for (int coverage : {700, 3500}) {
+        SCOPED_TRACE(coverage);
+        std::mt19937 rng(coverage);
+        std::uniform_real_distribution<float> d(-1.0f, 1.0f);
+        std::vector<float> h0(coverage), h1(coverage), x0(12000), x1(12000);
+        for (auto* v : {&h0, &h1, &x0, &x1})
+            for (float& s : *v)
+                s = d(rng);
+        const float* irs[2] = {h0.data(), h1.data()};
+        auto run = [&](const std::vector<int>& pieces, bool checkPartial) {
+            PartitionConvolver stage(11, 2, 2, 2, 1000, 2, true);
+            EXPECT_TRUE(stage.setIRLength(coverage));
+            for (int j = 0; j < 2; ++j)
+                stage.setIR(j, irs[j]);
+            std::vector<std::vector<float>> y(2, std::vector<float>(x0.size()));
+            size_t pos = 0;
+            for (size_t k = 0; pos < x0.size(); ++k) {
+                const int n = std::min<int>(pieces[k % pieces.size()], static_cast<int>(x0.size() - pos));
+                float* in[2] = {x0.data() + pos, x1.data() + pos};
+                float* out[2] = {y[0].data() + pos, y[1].data() + pos};
+                bool partial = false;
+                stage.processBlock(true, n, in, out, &partial);
+                pos += n;
+                if (checkPartial) {
+                    EXPECT_EQ(partial, pos % 1000 != 0) << pos;
+                }
+            }
+            return y;
+        };
+        const auto whole = run({1000}, false);
+        for (const std::vector<int>& pieces : std::vector<std::vector<int>>{
+                 {300}, {1}, {999, 1}, {1, 999}, {1700}, {2500, 37, 463}, {64, 1000, 7, 2000, 129}}) {
+            const auto y = run(pieces, true);
+            for (int o = 0; o < 2; ++o) {
+                double worst = 0;
+                for (size_t t = 0; t < y[o].size(); ++t)
+                    worst = std::max(worst, static_cast<double>(std::fabs(y[o][t] - whole[o][t])));
+                EXPECT_LT(worst, 2e-5 * std::sqrt(static_cast<double>(coverage))) << "pieces from " << pieces[0];
+            }
+        }
+        // Against the direct convolution.
+        const auto y = run({300}, false);
+        for (size_t t = 0; t < x0.size(); t += 13) {
+            double ref = 0;
+            for (int k = 0; k < coverage && k <= static_cast<int>(t); ++k)
+                ref += static_cast<double>(h1[k]) * x1[t - k];
+            ASSERT_NEAR(y[1][t], ref, 1e-4) << t;
+        }
+    }
+}
+
 TEST(PartitionConvolver, InactiveStageLeavesOutputsAlone) {
     PartitionConvolver stage(10, 1, 1, 1, -1, 0, true);
     ASSERT_TRUE(stage.setIRLength(0));

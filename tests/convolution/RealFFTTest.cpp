@@ -189,6 +189,32 @@ TEST(RealFFT, TwoChannelInverseOfForwardGivesNTimesTheSignals) {
     }
 }
 
+// Signals collected already packed (the second in the imaginary parts) give the very spectra of
+// the two-channel transform, whatever the second buffer held.
+TEST(RealFFT, PackedForwardEqualsTheTwoChannelForwardBitForBit) {
+    for (int points = 8; points <= 16384; points *= 4) {
+        SCOPED_TRACE(points);
+        const int n = 2 * points;
+        const std::vector<float> sx = randomSignal(points, 21), sy = randomSignal(points, 22);
+        std::vector<float> a(n, 0.0f), b(n, 0.0f), packed(n, 0.0f), other(n, 7.0f);
+        for (int k = 0; k < points; ++k) {
+            a[2 * k] = packed[2 * k] = sx[k];
+            b[2 * k] = packed[2 * k + 1] = sy[k];
+        }
+        Tables t(n);
+        fft::forward2(n, a.data(), b.data(), t.work.data(), t.w.data());
+        fft::forward2Packed(n, packed.data(), other.data(), t.work.data(), t.w.data());
+        // Bins 0..N/2; the last group's other lanes are padding that no result reads.
+        const int last = 8 * (points / 8);
+        EXPECT_TRUE(std::equal(a.begin(), a.begin() + last, packed.begin()));
+        EXPECT_TRUE(std::equal(b.begin(), b.begin() + last, other.begin()));
+        EXPECT_EQ(a[last], packed[last]);
+        EXPECT_EQ(a[last + 4], packed[last + 4]);
+        EXPECT_EQ(b[last], other[last]);
+        EXPECT_EQ(b[last + 4], other[last + 4]);
+    }
+}
+
 TEST(RealFFT, GroupThenUngroupRestoresTheFullSymmetricSpectrum) {
     for (int points = 8; points <= 1024; points *= 2) {
         SCOPED_TRACE(points);
