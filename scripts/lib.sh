@@ -11,7 +11,7 @@ ONDEVAR_PACKAGES=(
     libsndfile1 libsndfile1-dev sox
     libfftw3-dev
     xvfb xauth x11-utils xdotool xclip libx11-dev libxext-dev libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
-    libxml2-utils python3 locales-all
+    libxml2-utils python3 python3-pil locales-all
     dragonfly-reverb-vst libzita-convolver-dev
 )
 

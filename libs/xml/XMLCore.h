@@ -24,6 +24,9 @@ enum {
     kXMLAttributeNameSize = 24,
     kXMLAttributeValueSize = 2048,
     kXMLElementNameSize = 80,
+    // Elements nest at most this deep; a deeper document is not well-formed. Handlers read
+    // children by recursion, one level of the call stack per element level.
+    kXMLMaxDepth = 256,
 };
 
 // One attribute of an open start tag.

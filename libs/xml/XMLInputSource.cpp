@@ -1,6 +1,7 @@
 #include "XMLInputSource.h"
 
 #include "XMLExceptions.h"
+#include "os/CPOSFiles.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,7 +10,10 @@ namespace XML {
 
 InputSource::~InputSource() = default;
 
-FileInputSource::FileInputSource(const char* path) : _file(std::fopen(path, "r")) {
+// Only regular files: a folder would read as an empty document and a FIFO would block.
+FileInputSource::FileInputSource(const char* path) : _file(path ? cposOpenRegularFileForReading(path) : nullptr) {
+    if (!path)
+        errno = EINVAL;
     if (!_file)
         throw FileException(errno);
 }

@@ -13,7 +13,8 @@ public:
     virtual ~InputSource();
 };
 
-// A file opened with the standard library; throws FileException when it cannot be opened.
+// A regular file opened for reading; throws FileException when it cannot be opened or is no
+// regular file (EISDIR for a folder, EINVAL for a FIFO or device).
 class FileInputSource : public InputSource {
 public:
     explicit FileInputSource(const char* path);

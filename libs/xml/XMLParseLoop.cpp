@@ -357,6 +357,8 @@ int xmlSkipElement(XMLContext* context, bool inContent, int targetDepth) {
         case XMLTokenMalformed:
             return XML::NotWellFormed;
         case XMLTokenStartTagOpen: {
+            if (context->depth >= kXMLMaxDepth)
+                return XML::NotWellFormed;
             ++context->depth;
             bool closed = false;
             while (!closed) {
@@ -470,6 +472,8 @@ int xmlParseStartTag(XMLContext* context, const char* name, int nameLength, cons
         }
     }
 
+    if (result == 0 && context->depth >= kXMLMaxDepth)
+        result = XML::NotWellFormed;
     if (result == 0) {
         void* entryBase = base;
         const Binding* entry = xmlFindBinding(table, base, element.name, &entryBase);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 // Fixed-size blocks from a preallocated chunk; when the chunk is used up an overflow pool of the
 // same kind is chained behind it, and given back as soon as it is empty again. The block size is
@@ -53,4 +54,24 @@ template <class Node> void cpReleaseNodeList(CPMempool& pool, Node* head) {
         pool.free(head);
         head = next;
     }
+}
+
+// The nodes of the process-wide pool: a rectangle {left, top, right, bottom} and its link (the
+// window's dirty-rectangle list). A node type kept there must fit this layout.
+struct CPRectNode {
+    int left, top, right, bottom;
+    CPRectNode* next;
+};
+
+// The process-wide pool of rectangle-list nodes, blocks of sizeof(CPRectNode). It is built when
+// the module is loaded and destroyed when it is unloaded; GUI thread only.
+CPMempool& cpRectNodePool();
+
+// A value-initialised node from the process-wide pool, or null when memory runs out;
+// cpReleaseNodeList(cpRectNodePool(), head) gives a whole list back.
+template <class Node> Node* cpAllocRectNode() {
+    static_assert(sizeof(Node) <= sizeof(CPRectNode) && alignof(Node) <= alignof(CPRectNode),
+                  "the node does not fit the process-wide pool");
+    void* block = cpRectNodePool().alloc();
+    return block ? new (block) Node() : nullptr;
 }

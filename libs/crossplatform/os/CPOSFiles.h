@@ -7,9 +7,12 @@
 
 // File-system services of the platform.
 
-// Opens a regular file for binary reading; null for anything else (folders, FIFOs, devices).
-// Opening never blocks.
+// Opens a regular file for binary reading; null for anything else (folders, FIFOs, devices),
+// with errno EISDIR for a folder and EINVAL for other kinds. Opening never blocks.
 std::FILE* cposOpenRegularFileForReading(const std::string& path);
+// The whole content of a regular file of at most maxBytes; false (out empty) when it cannot be
+// opened or read, or is larger.
+bool cposReadRegularFile(const std::string& path, std::string& out, std::size_t maxBytes);
 // Forces the bytes of an open, already flushed file to the disk.
 bool cposSyncFile(std::FILE* file);
 // The path names a regular file that can be opened for reading.

@@ -118,3 +118,13 @@ int CPMempool::poolCount() const {
         ++count;
     return count;
 }
+
+CPMempool& cpRectNodePool() {
+    static CPMempool pool(sizeof(CPRectNode));
+    return pool;
+}
+
+namespace {
+// Builds the pool while the module loads, so it outlives every window made later.
+[[maybe_unused]] const CPMempool& rectNodePoolAtLoad = cpRectNodePool();
+} // namespace

@@ -120,3 +120,24 @@ TEST(Mempool, ReleaseNodeListFreesEveryNode) {
     EXPECT_EQ(pool.totalAllocs(), 0);
     EXPECT_EQ(pool.poolCount(), 1);
 }
+
+// The process-wide pool keeps the window's rectangle nodes; a list of more than one chunk
+// grows the chain and is given back whole.
+TEST(Mempool, ProcessWidePoolTakesRectangleNodes) {
+    CPMempool& pool = cpRectNodePool();
+    EXPECT_EQ(&pool, &cpRectNodePool());
+    EXPECT_GE(pool.blockSize(), sizeof(DirtyRect));
+    const int before = pool.totalAllocs();
+    DirtyRect* head = nullptr;
+    for (int i = 0; i < 300; ++i) {
+        DirtyRect* node = cpAllocRectNode<DirtyRect>();
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->next, nullptr);
+        *node = DirtyRect{i, i, i + 1, i + 1, head};
+        head = node;
+    }
+    EXPECT_EQ(pool.poolCount(), 2);
+    cpReleaseNodeList(pool, head);
+    EXPECT_EQ(pool.poolCount(), 1);
+    EXPECT_EQ(pool.totalAllocs(), before);
+}

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -206,5 +208,54 @@ TEST_F(RegistryTest, TwoProcessesKeepEachOthersValues) {
             std::string name = p + std::to_string(i);
             EXPECT_EQ(get(name.c_str()), name);
         }
+    }
+}
+
+// A save that was killed before its rename leaves its temporary file; the next write removes
+// such files (the store's name, a dot, six letters or digits) and nothing else.
+TEST_F(RegistryTest, WriteRemovesStaleTemporaries) {
+    ASSERT_EQ(registrySetString(kKey, "Keep", "1"), kRegistryOK);
+    const std::string folder = "config/Talvo/";
+    const char* stale[] = {"Ondevar.conf.Ab12Cd", "Ondevar.conf.zzzzzz", "Ondevar.conf.000000"};
+    const char* kept[] = {"Ondevar.conf.lock", "Ondevar.conf.bak", "Ondevar.conf.Ab12C", "Ondevar.conf.Ab12Cd7",
+                          "Ondevar.conf.Ab-2Cd", "Other.conf.Ab12Cd", "Ondevar.confXAb12Cd", "notes.txt"};
+    for (const char* name : stale)
+        user.write(folder + name, "partial");
+    for (const char* name : kept)
+        user.write(folder + name, "mine");
+    ASSERT_EQ(::mkdir(user.file(folder + "Ondevar.conf.Folder").c_str(), 0700), 0);
+    ASSERT_EQ(registrySetString(kKey, "Next", "2"), kRegistryOK);
+    for (const char* name : stale)
+        EXPECT_FALSE(std::filesystem::exists(user.file(folder + name))) << name;
+    for (const char* name : kept)
+        EXPECT_EQ(user.read(folder + name), "mine") << name;
+    EXPECT_TRUE(std::filesystem::is_directory(user.file(folder + "Ondevar.conf.Folder")));
+    EXPECT_EQ(get("Keep"), "1");
+    EXPECT_EQ(get("Next"), "2");
+}
+
+// Writers killed at random moments: the store keeps its values and, after one more write, no
+// temporary file remains beside it.
+TEST_F(RegistryTest, KilledWritersLeaveNothingBehind) {
+    ASSERT_EQ(registrySetString(kKey, "Keep", "1"), kRegistryOK);
+    for (int round = 0; round < 20; ++round) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const std::string value(2000, static_cast<char>('a' + round % 26));
+            for (int i = 0;; ++i)
+                registrySetString(kKey, ("V" + std::to_string(i % 50)).c_str(), value.c_str());
+        }
+        ::usleep(static_cast<useconds_t>(1000 + 700 * round));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+    }
+    ASSERT_EQ(registrySetString(kKey, "Last", "2"), kRegistryOK);
+    EXPECT_EQ(get("Keep"), "1");
+    EXPECT_EQ(get("Last"), "2");
+    for (const auto& entry : std::filesystem::directory_iterator(user.file("config/Talvo"))) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "Ondevar.conf" || name == "Ondevar.conf.lock") << name;
     }
 }

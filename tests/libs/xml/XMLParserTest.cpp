@@ -1,4 +1,7 @@
 #include "XMLCore.h"
+#include "XMLElement.h"
+#include "XMLInputSource.h"
+#include "XMLParser.h"
 #include "XMLExceptions.h"
 #include "XMLTestSupport.h"
 
@@ -6,6 +9,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -435,6 +441,89 @@ TEST(ParserPoolTest, DeepLayoutsGrowTheAttributePool) {
     parser.parse(table, &check);
     EXPECT_EQ(check.maxDepth, levels);
     EXPECT_TRUE(check.intact);
+}
+
+namespace {
+// Reads every element's children by recursion, as the layout reader does.
+void recurseAll(XML::Element& element, void* context) {
+    const XML::Binding table[] = {XML::Binding(recurseAll, nullptr), XML::Binding::terminator};
+    element.parseChildren(table, context);
+}
+
+// The error code of a parse that recurses into every element (0 when it succeeds).
+int parseNested(const std::string& doc, bool skipInner) {
+    const XML::Binding table[] = {XML::Binding(recurseAll, nullptr), XML::Binding::terminator};
+    const XML::Binding outerOnly[] = {XML::Binding("e", recurseAll, nullptr), XML::Binding::terminator};
+    xmltest::ChunkSource source(doc, 2048);
+    XML::Parser parser(&source);
+    try {
+        parser.parse(skipInner ? outerOnly : table, nullptr);
+    } catch (const XML::ParseException& e) {
+        return e.code();
+    }
+    return 0;
+}
+
+std::string nested(int levels, const char* inner) {
+    std::string doc;
+    for (int i = 0; i < levels; ++i)
+        doc += "<e>";
+    doc += inner;
+    for (int i = 0; i < levels; ++i)
+        doc += "</e>";
+    return doc;
+}
+} // namespace
+
+// Documents nest at most kXMLMaxDepth elements deep, whether the elements are handled or
+// skipped; deeper ones fail as not well-formed instead of exhausting the stack.
+TEST(ParserDepthTest, NestingIsLimited) {
+    struct Row {
+        const char* name;
+        int levels;
+        const char* inner;
+        bool skipInner;
+        int expected;
+    } rows[] = {
+        {"at the limit", kXMLMaxDepth, "", false, 0},
+        {"one past", kXMLMaxDepth + 1, "", false, XML::NotWellFormed},
+        {"empty element past the limit", kXMLMaxDepth, "<x/>", false, XML::NotWellFormed},
+        {"empty element at the limit", kXMLMaxDepth - 1, "<x/>", false, 0},
+        {"skipped content past the limit", kXMLMaxDepth - 1, "<s><s></s></s>", true, XML::NotWellFormed},
+        {"skipped content at the limit", kXMLMaxDepth - 1, "<s></s>", true, 0},
+        {"twenty thousand levels", 20000, "", false, XML::NotWellFormed},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(parseNested(nested(row.levels, row.inner), row.skipInner), row.expected) << row.name;
+}
+
+// An input that overflowed the stack of the fuzz target (its first byte is the target's read
+// size); the parse now ends with an error.
+TEST(ParserDepthTest, DeepNestingRegressionInput) {
+    std::ifstream in(std::string(ONDEVAR_SOURCE_DIR) + "/fuzz/xml/corpus/fuzz_xml_parser/deep-nesting.bin",
+                     std::ios::binary);
+    ASSERT_TRUE(in.good());
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(data.size(), 1u);
+    EXPECT_EQ(parseNested(data.substr(1), false), XML::NotWellFormed);
+}
+
+TEST(InputSourceTest, FolderAndFifoAreNoDocuments) {
+    xmltest::TempDir dir;
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Row {
+        std::string path;
+        int error;
+    } rows[] = {{dir.path(), EISDIR}, {fifo, EINVAL}};
+    for (const Row& row : rows) {
+        try {
+            XML::FileInputSource source(row.path.c_str());
+            ADD_FAILURE() << row.path << " opened";
+        } catch (const XML::FileException& e) {
+            EXPECT_EQ(e.errorNumber(), row.error) << row.path;
+        }
+    }
 }
 
 TEST(InputSourceTest, FileSourceReadsAndMissingFileThrows) {

@@ -361,3 +361,16 @@ TEST_F(ModuleTest, KeysAndWheelWithoutEditor) {
 }
 
 } // namespace
+
+// Hosts scan plug-ins without a display: loading the module and constructing an effect opens
+// no font file and no font cache (the font engine starts at the first text measured).
+TEST_F(ModuleTest, NoFontIsOpenedAtLoadOrConstruction) {
+    ASSERT_NE(open(), nullptr);
+    std::ifstream maps("/proc/self/maps");
+    ASSERT_TRUE(maps.good());
+    std::string line;
+    while (std::getline(maps, line)) {
+        for (const char* mark : {".ttf", ".otf", ".ttc", ".pfb", "/fontconfig/", ".cache-"})
+            EXPECT_EQ(line.find(mark), std::string::npos) << line;
+    }
+}

@@ -26,8 +26,11 @@ std::FILE* cposOpenRegularFileForReading(const std::string& path) {
     if (fd < 0)
         return nullptr;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool known = ::fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        const int error = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         ::close(fd);
+        errno = error;
         return nullptr;
     }
     int flags = ::fcntl(fd, F_GETFL);
@@ -37,6 +40,28 @@ std::FILE* cposOpenRegularFileForReading(const std::string& path) {
     if (!file)
         ::close(fd);
     return file;
+}
+
+bool cposReadRegularFile(const std::string& path, std::string& out, std::size_t maxBytes) {
+    out.clear();
+    std::FILE* file = cposOpenRegularFileForReading(path);
+    if (!file)
+        return false;
+    char buffer[4096];
+    std::size_t n;
+    bool ok = true;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        out.append(buffer, n);
+        if (out.size() > maxBytes) {
+            ok = false;
+            break;
+        }
+    }
+    ok = ok && !std::ferror(file);
+    std::fclose(file);
+    if (!ok)
+        out.clear();
+    return ok;
 }
 
 bool cposIsReadableRegularFile(const std::string& path) {

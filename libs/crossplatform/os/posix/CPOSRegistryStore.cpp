@@ -121,24 +121,9 @@ std::string unescape(const std::string& text) {
     return out;
 }
 
-// Reads a store file; false when it does not exist or cannot be read.
+// Reads a store file; false when it does not exist, cannot be read or is larger than a store.
 bool readFile(const std::string& path, std::string& content) {
-    content.clear();
-    std::FILE* file = cposOpenRegularFileForReading(path);
-    if (!file)
-        return false;
-    char buffer[4096];
-    std::size_t n;
-    bool ok = true;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        content.append(buffer, n);
-        if (static_cast<long>(content.size()) > kMaxStoreBytes) {
-            ok = false;
-            break;
-        }
-    }
-    std::fclose(file);
-    return ok;
+    return cposReadRegularFile(path, content, static_cast<std::size_t>(kMaxStoreBytes));
 }
 
 std::vector<std::string> splitLines(const std::string& content) {
@@ -181,6 +166,30 @@ bool writeAll(int fd, const std::string& data) {
         done += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// The temporary files of a save are the store's name, a dot and mkstemp's six letters or digits.
+bool isTemporaryName(const std::string& name, const std::string& storeName) {
+    if (name.size() != storeName.size() + 7 || name.compare(0, storeName.size(), storeName) != 0 ||
+        name[storeName.size()] != '.')
+        return false;
+    for (std::size_t i = storeName.size() + 1; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+// Removes what saves that were killed before their rename left beside the store. Called under
+// the store's lock, so no save of this store is under way.
+void removeStaleTemporaries(const std::string& folder, const std::string& storeName) {
+    std::vector<CPOSFolderEntry> entries;
+    if (!cposListFolder(folder, entries))
+        return;
+    for (const CPOSFolderEntry& entry : entries)
+        if (!entry.isFolder && isTemporaryName(entry.name, storeName))
+            cposRemoveFile(folder + "/" + entry.name);
 }
 
 // Holds an exclusive lock on the key's lock file (the store file itself is replaced by rename,
@@ -256,6 +265,8 @@ long cposRegistryWrite(const std::string& key, const std::string& name, const st
     StoreLock lock(path + ".lock");
     if (!lock.held())
         return kRegistryAccessDenied;
+
+    removeStaleTemporaries(folder, path.substr(folder.size() + 1));
 
     // Under the lock: read what is there now, replace or append the line, write a new file
     // beside it and rename it over the old one.
