@@ -1,6 +1,7 @@
 // Cost of one second of stereo audio through the engine, in blocks of the host's size. The
 // time per iteration is the processing time per second of audio (its ratio to 1 s is the share
 // of one core the engine needs in real time).
+#include "DiffusionNetwork.h"
 #include "ReverbEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -52,8 +53,51 @@ void BM_Mode1_44k1_Block512_NoResponse(benchmark::State& state) {
     engineSecond(state, 1, 44100.0f, 512);
 }
 
+// One second at 44.1 kHz through the four diffusion chains: 0 unit by unit, 1 in vector lanes.
+void BM_DiffusionChains(benchmark::State& state) {
+    const bool lanes = state.range(0) == 1;
+    DiffusionUnit units[kNumChains][kUnitsPerChain];
+    std::vector<float> memory(static_cast<size_t>(kNumChains) * kDiffusionChainSamples);
+    for (int c = 0; c < kNumChains; ++c) {
+        float* m = memory.data() + static_cast<size_t>(c) * kDiffusionChainSamples;
+        for (int u = 0; u < kUnitsPerChain; ++u) {
+            units[c][u].init(m, kDiffusionUnitLengths[u]);
+            units[c][u].setDelay(0.9f * static_cast<float>(kDiffusionPrimes[c][u]));
+            units[c][u].setGain(0.5f * kDiffusionGainFactors[u]);
+            m += kDiffusionUnitLengths[u];
+        }
+    }
+    DiffusionNetwork network;
+    network.bind(units);
+    std::mt19937 rng(1);
+    std::uniform_real_distribution<float> d(-0.5f, 0.5f);
+    std::vector<float> input(44100);
+    for (float& x : input)
+        x = d(rng);
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (float x : input) {
+            const float in[4] = {x, -x, x * 0.5f, x * 0.25f};
+            float mid[4], end[4];
+            if (lanes) {
+                network.process(in, mid, end);
+            } else {
+                for (int c = 0; c < kNumChains; ++c) {
+                    float v = in[c];
+                    for (int u = 0; u < kUnitsPerChain; ++u)
+                        v = units[c][u].process(v);
+                    end[c] = v;
+                }
+            }
+            sum += end[0] + end[3];
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_DiffusionChains)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mode3_44k1_Block512)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mode3_96k_Block512)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mode3_44k1_Block64)->Unit(benchmark::kMillisecond);

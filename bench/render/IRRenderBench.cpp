@@ -84,6 +84,33 @@ void BM_Render(benchmark::State& state) {
     setCounters(state, seconds, engineRate);
 }
 
+// The prepare step alone (the band filter's two passes): 0 every channel on its own, 1 the
+// channels in the lanes of one vector, 2 the same with 256-bit registers where the processor has them.
+void BM_Prepare(benchmark::State& state) {
+    const double seconds = static_cast<double>(state.range(0));
+    const float rate = static_cast<float>(state.range(1));
+    const int variant = static_cast<int>(state.range(2));
+    Fixture f(seconds, rate, rate, 0.5f);
+    f.setTargets(rate);
+    const float* channels[kChannels];
+    for (int k = 0; k < kChannels; ++k)
+        channels[k] = f.ir[k].data();
+    for (auto _ : state) {
+        if (variant == 0) {
+            for (int k = 0; k < kChannels; ++k)
+                f.units[k].prepare(channels[k], f.params[k]);
+        } else {
+            prepareChannels(f.units, channels, f.params, kChannels, variant == 2);
+        }
+        benchmark::DoNotOptimize(f.units[0].work());
+    }
+    setCounters(state, seconds, rate);
+}
+BENCHMARK(BM_Prepare)
+    ->ArgsProduct({{3, 10}, {48000, 96000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 #if ONDEVAR_BENCH_CONVOLVER
 void BM_RenderAndHandOver(benchmark::State& state) {
     const double seconds = static_cast<double>(state.range(0));

@@ -16,6 +16,8 @@ public:
     float getGain() const { return g; }
     const float* getWeights() const { return coef; }
     int getLength() const { return length; }
+    float* getBuffer() const { return buffer; }
+    int getWriteIndex() const { return writeIndex; }
 
     float process(float x) {
         // Members are read into locals once: the buffer writes could otherwise alias them.

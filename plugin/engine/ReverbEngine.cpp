@@ -47,6 +47,7 @@ ReverbEngine::ReverbEngine() {
             memory += kDiffusionUnitLengths[u];
         }
     }
+    network.bind(chains);
     allocateScratch(kDefaultBlockSize);
 
     // sampleRate is still 0 here, so the rate-dependent steps (ramps, followers) are set for 44.1 kHz.
@@ -58,7 +59,7 @@ ReverbEngine::ReverbEngine() {
         m.store(0.0f, std::memory_order_relaxed);
     for (auto& f : followers)
         f.reset();
-    std::fill(chainOut, chainOut + 4, 0.0f);
+    chainOut = Float4{};
     playImportIR.store(false, std::memory_order_relaxed);
     inputMute.store(false, std::memory_order_relaxed);
     inputMono2All.store(false, std::memory_order_relaxed);
@@ -314,12 +315,14 @@ void ReverbEngine::updateTailLowpass() {
     const float f = 20.0f * std::pow(100.0f, param(ParamId::TailLoFreq));
     for (auto& s : tailLP)
         s.designLowpass(2.0f * f / sampleRate);
+    tailLowLanes.copyCoefficients(tailLP);
 }
 
 void ReverbEngine::updateTailHighpass() {
     const float f = 2000.0f * std::pow(10.0f, param(ParamId::TailHiFreq));
     for (auto& s : tailHP)
         s.designHighpass(2.0f * f / sampleRate);
+    tailHighLanes.copyCoefficients(tailHP);
 }
 
 void ReverbEngine::updateColour() {
@@ -362,12 +365,14 @@ void ReverbEngine::updateRoomSize() {
     for (int c = 0; c < kNumChains; ++c)
         for (int u = 0; u < kUnitsPerChain; ++u)
             chains[c][u].setDelay(k * static_cast<float>(kDiffusionPrimes[c][u]));
+    network.configure(chains);
 }
 
 void ReverbEngine::updateDensity() {
     for (int c = 0; c < kNumChains; ++c)
         for (int u = 0; u < kUnitsPerChain; ++u)
             chains[c][u].setGain(param(ParamId::Density) * kDiffusionGainFactors[u]);
+    network.configure(chains);
 }
 
 void ReverbEngine::designEQ(EqualiserStage::Band band) {
@@ -449,13 +454,12 @@ void ReverbEngine::clearDelayState(bool withDryLine) {
     for (auto& chain : chains)
         for (auto& unit : chain)
             unit.clear();
-    for (auto& s : tailLP)
-        s.clear();
-    for (auto& s : tailHP)
-        s.clear();
+    network.clear();
+    tailLowLanes.clear();
+    tailHighLanes.clear();
     for (auto& s : colourLP)
         s.clear();
-    std::fill(chainOut, chainOut + 4, 0.0f);
+    chainOut = Float4{};
 }
 
 void ReverbEngine::restartForFadeIn() {
@@ -699,10 +703,8 @@ void ReverbEngine::blockPrologue(int mode) {
     wetFade.snap();
     eq.flushBelow(1e-6f);
     if (mode == 1 || mode == 3) {
-        for (auto& s : tailLP)
-            s.flushBelow(1e-12f);
-        for (auto& s : tailHP)
-            s.flushBelow(1e-12f);
+        tailLowLanes.flushBelow(1e-12f);
+        tailHighLanes.flushBelow(1e-12f);
     }
     if (mode == 1 || mode == 2 || mode == 3) {
         for (auto& s : colourLP)
@@ -756,34 +758,20 @@ inline void ReverbEngine::outputStage(float wL, float wR, float dL, float dR, fl
 }
 
 inline void ReverbEngine::networkStep(float tapL, float tapR, float t, float c, float& aL, float& aR) {
-    const float s0 = chainOut[0], s1 = chainOut[1], s2 = chainOut[2], s3 = chainOut[3];
-    const float m0 = (s0 - s1) * c;
-    const float m1 = (s0 + s1) * c;
-    const float m2 = (-s2 - s3) * c;
-    const float m3 = (s2 - s3) * c;
-    const float lo = tailLoMul;
-    const float hi = tailHiMul;
-    const float fb0 = tailLP[0].lowpass(m0) * lo + tailHP[0].highpass(m0) * hi + m0 * t;
-    const float fb3 = tailLP[1].lowpass(m3) * lo + tailHP[1].highpass(m3) * hi + m3 * t;
-    const float fb2 = tailLP[2].lowpass(m2) * lo + tailHP[2].highpass(m2) * hi + m2 * t;
-    const float fb1 = tailLP[3].lowpass(m1) * lo + tailHP[3].highpass(m1) * hi + m1 * t;
-    const float inputs[4] = {fb0 * 0.7f + tapL, fb3 * 0.7f + tapR, fb2 * 0.7f + tapL, fb1 * 0.7f + tapR};
-    float mid[4];
-    float end[4];
-    for (int ch = 0; ch < kNumChains; ++ch) {
-        DiffusionUnit* units = chains[ch];
-        float x = units[0].process(inputs[ch]);
-        x = units[1].process(x);
-        x = units[2].process(x);
-        mid[ch] = x;
-        x = units[3].process(x);
-        x = units[4].process(x);
-        end[ch] = units[5].process(x);
-    }
-    aL = (mid[0] + mid[2]) * ambienceMid + (s0 + s2) * ambienceEnd;
-    aR = (mid[1] + mid[3]) * ambienceMid + (s1 + s3) * ambienceEnd;
-    for (int ch = 0; ch < kNumChains; ++ch)
-        chainOut[ch] = end[ch];
+    // The four feedback paths run in the lanes of one vector, in the order of the chains they feed:
+    // lane 0 takes m0 through the first tail filters, lane 1 m3, lane 2 m2, lane 3 m1.
+    const Float4 s = chainOut;
+    const Float4 a = {s[0], s[2], -s[2], s[0]};
+    const Float4 b = {s[1], s[3], s[3], s[1]};
+    // m0 = (s0 - s1) c, m3 = (s2 - s3) c, m2 = (-s2 - s3) c, m1 = (s0 + s1) c.
+    const Float4 m = (a + b * Float4{-1.0f, -1.0f, -1.0f, 1.0f}) * c;
+    const Float4 fb = tailLowLanes.lowpass(m) * tailLoMul + tailHighLanes.highpass(m) * tailHiMul + m * t;
+    const Float4 inputs = fb * 0.7f + Float4{tapL, tapR, tapL, tapR};
+    Float4 mid, end;
+    network.process(inputs, mid, end);
+    aL = (mid[0] + mid[2]) * ambienceMid + (s[0] + s[2]) * ambienceEnd;
+    aR = (mid[1] + mid[3]) * ambienceMid + (s[1] + s[3]) * ambienceEnd;
+    chainOut = end;
 }
 
 template <bool Replacing>

@@ -13,10 +13,12 @@
 #pragma once
 
 #include "Convolver.h"
+#include "DiffusionNetwork.h"
 #include "DiffusionUnit.h"
 #include "EqualiserStage.h"
 #include "ImpulseResponseStage.h"
 #include "LatencyLine.h"
+#include "OnePoleLanes.h"
 #include "OnePoleSection.h"
 #include "ParamTables.h"
 #include "PeakFollower.h"
@@ -221,10 +223,14 @@ private:
     TapRing tapRingR;
     int erMaxDelay = 0;
     DiffusionUnit chains[kNumChains][kUnitsPerChain];
+    DiffusionNetwork network; // runs the chains' units in vector lanes
     OnePoleSection colourLP[2];
+    // The tail filters' designs; their states run in the lanes below (lane k: section k).
     OnePoleSection tailLP[4];
     OnePoleSection tailHP[4];
-    float chainOut[4] = {};
+    OnePoleLanes tailLowLanes;
+    OnePoleLanes tailHighLanes;
+    Float4 chainOut{}; // the chains' last outputs, chain c in lane c
     float ringMemory[2][kTapRingLength] = {};
     float unitMemory[kNumChains][kDiffusionChainSamples] = {};
     std::atomic<int> state{0};

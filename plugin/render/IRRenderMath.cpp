@@ -1,17 +1,44 @@
 #include "IRRenderMath.h"
 
-float interpolate6(const float* y, int i, float frac) {
-    const float z = frac - 0.5f;
-    const float e1 = y[i + 1] + y[i], o1 = y[i + 1] - y[i];
-    const float e2 = y[i + 2] + y[i - 1], o2 = y[i + 2] - y[i - 1];
-    const float e3 = y[i + 3] + y[i - 2], o3 = y[i + 3] - y[i - 2];
-    const float c0 = e1 * 0.40513396f + e2 * 0.09251794f + e3 * 0.002348066f;
-    const float c1 = o1 * 0.28342807f + o2 * 0.21703278f + o3 * 0.013092947f;
-    const float c2 = e1 * -0.19133769f + e2 * 0.16187845f + e3 * 0.029460171f;
-    const float c3 = o1 * -0.16471626f + o2 * -0.0015454721f + o3 * 0.033992715f;
-    const float c4 = e1 * 0.038457986f + e2 * -0.05712936f + e3 * 0.01866751f;
-    const float c5 = o1 * 0.0431795f + o2 * -0.018028142f + o3 * 0.0015217002f;
+#include "LaneVector.h"
+
+namespace {
+
+// interpolate6 on its six taps (tap[t] = y[i + t - 2]); T is float, or a vector of reads in lanes.
+template <class T> inline T interpolateTaps(const T (&tap)[6], T frac) {
+    const T z = frac - 0.5f;
+    const T e1 = tap[3] + tap[2], o1 = tap[3] - tap[2];
+    const T e2 = tap[4] + tap[1], o2 = tap[4] - tap[1];
+    const T e3 = tap[5] + tap[0], o3 = tap[5] - tap[0];
+    const T c0 = e1 * 0.40513396f + e2 * 0.09251794f + e3 * 0.002348066f;
+    const T c1 = o1 * 0.28342807f + o2 * 0.21703278f + o3 * 0.013092947f;
+    const T c2 = e1 * -0.19133769f + e2 * 0.16187845f + e3 * 0.029460171f;
+    const T c3 = o1 * -0.16471626f + o2 * -0.0015454721f + o3 * 0.033992715f;
+    const T c4 = e1 * 0.038457986f + e2 * -0.05712936f + e3 * 0.01866751f;
+    const T c5 = o1 * 0.0431795f + o2 * -0.018028142f + o3 * 0.0015217002f;
     return ((((c5 * z + c4) * z + c3) * z + c2) * z + c1) * z + c0;
+}
+
+} // namespace
+
+float interpolate6(const float* y, int i, float frac) {
+    const float tap[6] = {y[i - 2], y[i - 1], y[i], y[i + 1], y[i + 2], y[i + 3]};
+    return interpolateTaps(tap, frac);
+}
+
+void interpolate6x4(const float* y, const int* index, const float* frac, float* out) {
+    // Each vector is built from its four values: filling lanes one by one in memory would stall
+    // the vector loads behind the lane stores.
+    const float* p0 = y + index[0] - 2;
+    const float* p1 = y + index[1] - 2;
+    const float* p2 = y + index[2] - 2;
+    const float* p3 = y + index[3] - 2;
+    Float4 tap[6];
+    for (int t = 0; t < 6; ++t)
+        tap[t] = Float4{p0[t], p1[t], p2[t], p3[t]};
+    const Float4 r = interpolateTaps(tap, Float4{frac[0], frac[1], frac[2], frac[3]});
+    for (int k = 0; k < 4; ++k)
+        out[k] = r[k];
 }
 
 float smoothFade(float x) {

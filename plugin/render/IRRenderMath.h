@@ -5,6 +5,9 @@
 // 6-point, 5th-order polynomial interpolation of a signal oversampled by 2 (z-form), between
 // y[i] and y[i + 1] at frac (0..1). Reads y[i - 2] .. y[i + 3].
 float interpolate6(const float* y, int i, float frac);
+// Four interpolate6 results at once (out[k] = interpolate6(y, index[k], frac[k]), bit for bit):
+// the same operations in the lanes of one vector.
+void interpolate6x4(const float* y, const int* index, const float* frac, float* out);
 
 // A smooth 0 -> 1 step over x in 0..1: smoothstep of sin^2(pi x / 2) (0 below, 1 above).
 float smoothFade(float x);

@@ -1,5 +1,6 @@
 #include "IRRenderUnit.h"
 
+#include "IRRenderLanes.h"
 #include "IRRenderMath.h"
 #include "ParamTables.h"
 #include "SaturatingTrunc.h"
@@ -19,6 +20,35 @@ float clampUnit(float x) {
 
 enum class TailMode { Plain, Shorten, Lengthen };
 
+// out[idx] = interpolated w at pos for idx = idx .. end - 1, pos advancing by step (accumulated one
+// step at a time), stopping where pos reaches workEnd; answers the index reached. Four reads at a
+// time go through interpolate6x4, which gives the values interpolate6 gives.
+long long readRun(const float* w, float* out, long long idx, long long end, double& pos, double step,
+                  double workEnd) {
+    while (idx + 4 <= end) {
+        double at[4];
+        at[0] = pos;
+        for (int k = 1; k < 4; ++k)
+            at[k] = at[k - 1] + step;
+        if (!(at[3] < workEnd))
+            break;
+        int index[4];
+        float frac[4];
+        for (int k = 0; k < 4; ++k) {
+            index[k] = static_cast<int>(at[k]);
+            frac[k] = static_cast<float>(at[k] - index[k]);
+        }
+        interpolate6x4(w, index, frac, out + idx);
+        idx += 4;
+        pos = at[3] + step;
+    }
+    for (; idx < end && pos < workEnd; ++idx, pos += step) {
+        const int i = static_cast<int>(pos);
+        out[idx] = interpolate6(w, i, static_cast<float>(pos - i));
+    }
+    return idx;
+}
+
 } // namespace
 
 IRRenderUnit::IRRenderUnit() {
@@ -32,6 +62,13 @@ float IRRenderUnit::shaped(float y) {
 }
 
 bool IRRenderUnit::prepare(const float* channel, const RenderParams& p) {
+    if (!setUp(channel, p))
+        return false;
+    runPasses(channel);
+    return true;
+}
+
+bool IRRenderUnit::setUp(const float* channel, const RenderParams& p) {
     _outLen = 0;
     const float ratio = p.engineRate / p.irRate;
     const int n = p.length;
@@ -96,6 +133,11 @@ bool IRRenderUnit::prepare(const float* channel, const RenderParams& p) {
         // With both gains 0 the shaped value is the value itself: skip the sections.
         _shaping = gLo != 0.0f || gHi != 0.0f;
     }
+    return true;
+}
+
+void IRRenderUnit::runPasses(const float* channel) {
+    const int n = _n;
     // Start both bands from rest so that a render depends only on its inputs.
     _lowBand.clear();
     _highBand.clear();
@@ -119,7 +161,72 @@ bool IRRenderUnit::prepare(const float* channel, const RenderParams& p) {
     _highBand.clear();
     for (j = _total - 1; j >= 1; --j)
         w[j] = shaped(static_cast<float>(_filter.step(w[j]) * _backGain));
-    return true;
+}
+
+void IRRenderUnit::describeLane(const float* channel, LaneChannel& lane, LaneLayout& layout) const {
+    lane.input = channel;
+    lane.work = _work.get();
+    lane.a = _filter.allpassCoefficient();
+    for (int k = 0; k < 6; ++k) {
+        lane.q[k] = _filter.sectionQ()[k];
+        lane.r[k] = _filter.sectionR()[k];
+    }
+    lane.emphasis = _filter.emphasis();
+    lane.lowA = _lowBand.a;
+    lane.lowK = _lowBand.k;
+    lane.highA = _highBand.a;
+    lane.highK = _highBand.k;
+    lane.lowGain = _lowGain;
+    lane.highGain = _highGain;
+    layout.n = _n;
+    layout.lead = _lead;
+    layout.factor = _factor;
+    layout.total = _total;
+    layout.shaping = _shaping;
+    layout.backGain = _backGain;
+}
+
+bool prepareChannels(IRRenderUnit* units, const float* const* channels, const RenderParams* params, int count,
+                     bool allowWide) {
+    bool ok = true;
+    std::vector<int> pending;
+    for (int k = 0; k < count; ++k) {
+        if (units[k].setUp(channels[k], params[k]))
+            pending.push_back(k);
+        else
+            ok = false;
+    }
+    // Channels whose passes have the same shape (length, shaping) run together, four or two at a
+    // time; the rest one by one.
+    while (!pending.empty()) {
+        LaneChannel lanes[4];
+        LaneLayout first, layout;
+        units[pending[0]].describeLane(channels[pending[0]], lanes[0], first);
+        std::vector<int> group{pending[0]};
+        std::vector<int> others;
+        for (size_t g = 1; g < pending.size(); ++g) {
+            const int k = pending[g];
+            LaneChannel lane;
+            units[k].describeLane(channels[k], lane, layout);
+            const bool same = layout.n == first.n && layout.lead == first.lead && layout.factor == first.factor &&
+                              layout.total == first.total && layout.shaping == first.shaping &&
+                              layout.backGain == first.backGain;
+            (same && group.size() < 4 ? group : others).push_back(k);
+        }
+        if (group.size() == 3) {
+            others.insert(others.begin(), group.back());
+            group.pop_back();
+        }
+        if (group.size() == 1) {
+            units[group[0]].runPasses(channels[group[0]]);
+        } else {
+            for (size_t g = 0; g < group.size(); ++g)
+                units[group[g]].describeLane(channels[group[g]], lanes[g], layout);
+            runLanePasses(lanes, static_cast<int>(group.size()), first, allowWide);
+        }
+        pending = others;
+    }
+    return ok;
 }
 
 void IRRenderUnit::render(float* out, RenderParams& p) {
@@ -174,19 +281,16 @@ void IRRenderUnit::render(float* out, RenderParams& p) {
     int idx = 0;
     double pos = _lead;
     if (p.spread >= 0.995f || !p.notImport) {
-        for (; idx < ce && pos < workEnd; ++idx, pos += step)
-            out[idx] = sample(pos);
+        idx = static_cast<int>(readRun(w, out, idx, ce, pos, step, workEnd));
     } else {
         // The first 20 ms as they are, then the reflections compressed by f, then silence.
         const int e = std::min(std::min(truncToInt(p.engineRate * 0.02), Lout), ce);
-        for (; idx < e && pos < workEnd; ++idx, pos += step)
-            out[idx] = sample(pos);
+        idx = static_cast<int>(readRun(w, out, idx, e, pos, step, workEnd));
         const float f = std::max(p.spread, 0.0f) * 0.75f + 0.25f;
         const int compressed = truncToInt(static_cast<double>(ce - e) * f);
         const double fastStep = step / f;
         pos = _lead + e * step;
-        for (int k = 0; k < compressed && pos < workEnd; ++k, pos += fastStep)
-            out[e + k] = sample(pos);
+        readRun(w, out, e, static_cast<long long>(e) + compressed, pos, fastStep, workEnd);
         idx = ce;
     }
     pos = _lead + static_cast<double>(crossover) * step;
@@ -197,8 +301,7 @@ void IRRenderUnit::render(float* out, RenderParams& p) {
         if (sizeApplies)
             Lout = L = scaleTail(L);
         _outLen = Lout;
-        for (; idx < Lout && pos < workEnd; ++idx, pos += tailStep)
-            out[idx] = sample(pos);
+        idx = static_cast<int>(readRun(w, out, idx, Lout, pos, tailStep, workEnd));
         written = idx;
     } else if (tailMode == TailMode::Shorten) {
         // Shortened without changing pitch: every G output samples, S samples of material are
@@ -225,8 +328,7 @@ void IRRenderUnit::render(float* out, RenderParams& p) {
         long long next = std::min<long long>(static_cast<long long>(crossover) + G, L);
         next = std::max<long long>(next, crossover);
         while (S > 0) {
-            for (; idx < next && idx < renderLen && pos < workEnd; ++idx, pos += tailStep)
-                out[idx] = sample(pos);
+            idx = static_cast<int>(readRun(w, out, idx, std::min<long long>(next, renderLen), pos, tailStep, workEnd));
             const int remaining = remainingAt(pos);
             if (remaining < 2LL * S || idx >= renderLen)
                 break;
@@ -242,14 +344,13 @@ void IRRenderUnit::render(float* out, RenderParams& p) {
                 ahead += tailStep;
             }
             pos = ahead;
-            for (; idx < start + S && idx < renderLen && pos < workEnd; ++idx, pos += tailStep)
-                out[idx] = sample(pos);
+            idx = static_cast<int>(
+                readRun(w, out, idx, std::min<long long>(start + S, renderLen), pos, tailStep, workEnd));
             next = std::min<long long>(next + G, outLen);
         }
         const long long rest = std::max(remainingAt(pos), 0);
         _outLen = static_cast<int>(std::min<long long>(idx + rest, renderLen));
-        for (; idx < _outLen && pos < workEnd; ++idx, pos += tailStep)
-            out[idx] = sample(pos);
+        idx = static_cast<int>(readRun(w, out, idx, _outLen, pos, tailStep, workEnd));
         written = idx;
     } else {
         // Lengthened: the natural tail, plus the tail read again at half speed, fading out.
@@ -258,8 +359,7 @@ void IRRenderUnit::render(float* out, RenderParams& p) {
             Lout = scaleTail(Lout);
         }
         _outLen = Lout;
-        for (; idx < L && pos < workEnd; ++idx, pos += tailStep)
-            out[idx] = sample(pos);
+        idx = static_cast<int>(readRun(w, out, idx, L, pos, tailStep, workEnd));
         const float weight = (m - 0.5f) * 1.41f;
         const double slowStep = step * 0.5 / z;
         const double span = Lout - ce;
@@ -417,10 +517,8 @@ bool renderChannels(IRRenderUnit* units, const float* const* channels, float* co
     if (count < 1)
         return false;
     // Every channel is rendered, so that a failed one leaves silence rather than stale samples.
-    bool ok = true;
-    for (int k = 0; k < count; ++k) {
-        ok = units[k].prepare(channels[k], params[k]) && ok;
+    const bool ok = prepareChannels(units, channels, params, count);
+    for (int k = 0; k < count; ++k)
         units[k].render(outs[k], params[k]);
-    }
     return ok;
 }

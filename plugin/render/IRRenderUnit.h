@@ -4,6 +4,7 @@
 // mode needs, the length, attack and decay envelopes and reversal (render). GUI thread only.
 #pragma once
 
+#include "IRRenderLanes.h"
 #include "OnePoleSection.h"
 #include "OversampleFilter.h"
 
@@ -56,6 +57,13 @@ public:
     const float* work() const { return _work.get(); }
 
 private:
+    friend bool prepareChannels(IRRenderUnit* units, const float* const* channels, const RenderParams* params,
+                                int count, bool allowWide);
+
+    // prepare's allocation and design; the passes follow in runPasses or in the lanes of a group.
+    bool setUp(const float* channel, const RenderParams& p);
+    void runPasses(const float* channel);
+    void describeLane(const float* channel, LaneChannel& lane, LaneLayout& layout) const;
     float shaped(float y);
 
     int _n = 0;
@@ -86,6 +94,13 @@ int renderLength(int irLength, float irRate, float engineRate, float mainTime);
 // that describe the loaded channel (irRate, length, directEnd, keepDirect) are left as they are.
 void setRenderTarget(RenderParams& p, const float* params, float engineRate, int renderLen, bool playImportIR,
                      int targetMode, int erMaxDelay);
+
+// Prepares count channels as units[k].prepare(channels[k], params[k]) does, with identical
+// results; channels of the same length run together in the lanes of one vector (allowWide: with
+// 256-bit registers where the processor has them). Answers false when any channel could not be
+// prepared.
+bool prepareChannels(IRRenderUnit* units, const float* const* channels, const RenderParams* params, int count,
+                     bool allowWide = true);
 
 // Prepares and renders count channels in turn (units[k] renders channels[k] into outs[k] with
 // params[k]) on the calling thread: the plug-in starts no threads of its own. Answers false when any channel could not be prepared (that

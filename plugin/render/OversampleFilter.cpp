@@ -8,16 +8,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// One second-order section: input u and side input v, state {p, q, s}, constants qk and rk.
-inline void section(double a, double u, double v, double& p, double& q, double& s, double qk, double rk) {
-    const double P = a * q + p;
-    const double Q = s * a + q;
-    const double out = ((u - (Q - P * a)) * qk + v) * rk;
-    p = out;
-    q = P - out * a;
-    s = Q - q * a;
-}
-
 } // namespace
 
 OversampleFilter::OversampleFilter()
@@ -52,13 +42,13 @@ double OversampleFilter::step(float input) {
     z[1] = t;
     z[0] = x;
 
-    section(a, x, z[2], z[3], z[4], z[5], _q[0], _r[0]);
-    section(a, z[3], z[5], z[6], z[7], z[8], _q[1], _r[1]);
-    section(a, z[6], z[8], z[9], z[10], z[11], _q[2], _r[2]);
+    oversampleSection(a, x, z[2], z[3], z[4], z[5], _q[0], _r[0]);
+    oversampleSection(a, z[3], z[5], z[6], z[7], z[8], _q[1], _r[1]);
+    oversampleSection(a, z[6], z[8], z[9], z[10], z[11], _q[2], _r[2]);
 
-    section(a, x, z[2], z[12], z[13], z[14], _q[3], _r[3]);
-    section(a, z[12], z[14], z[15], z[16], z[17], _q[4], _r[4]);
-    section(a, z[15], z[17], z[18], z[19], z[20], _q[5], _r[5]);
+    oversampleSection(a, x, z[2], z[12], z[13], z[14], _q[3], _r[3]);
+    oversampleSection(a, z[12], z[14], z[15], z[16], z[17], _q[4], _r[4]);
+    oversampleSection(a, z[15], z[17], z[18], z[19], z[20], _q[5], _r[5]);
 
     const double y = (z[19] + z[9]) * 0.5;
     const double result = y + (y - _prev) * _emphasis;
