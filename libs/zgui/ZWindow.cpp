@@ -25,11 +25,6 @@ ZMouseEvent eventFor(const CPMouseEvent& e, const ZCtrlBase* receiver) {
 
 } // namespace
 
-CPMempool& ZWindow::dirtyRectPool() {
-    static CPMempool pool(sizeof(ZDirtyRect));
-    return pool;
-}
-
 ZWindow::ZWindow(ZCtrlBase* parent, const char* name, bool childWindow)
     : ZCtrlBase(parent, name), CPWidget(osParentOf(parent), childWindow) {}
 
@@ -132,10 +127,9 @@ void ZWindow::addDirtyRect(const ZRect& r) {
         releaseDirtyRects();
         clipped = whole();
     }
-    auto* node = static_cast<ZDirtyRect*>(dirtyRectPool().alloc());
+    auto* node = cpAllocRectNode<ZDirtyRect>();
     if (!node)
         return;
-    std::memset(node, 0, sizeof *node);
     node->left = clipped.left;
     node->top = clipped.top;
     node->right = clipped.right;
@@ -169,7 +163,7 @@ std::vector<ZRect> ZWindow::dirtyRects() const {
 }
 
 void ZWindow::releaseDirtyRects() {
-    cpReleaseNodeList(dirtyRectPool(), _dirtyHead);
+    cpReleaseNodeList(cpRectNodePool(), _dirtyHead);
     _dirtyHead = _dirtyTail = nullptr;
 }
 
@@ -187,7 +181,7 @@ void ZWindow::mergeDirtyRects() {
                 before->next = next;
                 if (_dirtyTail == b)
                     _dirtyTail = before;
-                dirtyRectPool().free(b);
+                cpRectNodePool().free(b);
             } else {
                 before = b;
             }
@@ -210,7 +204,7 @@ void ZWindow::paintDirtyRects() {
         ZDrawContext own(dirty, ZRect(0, 0, CPWidget::width() - 1, CPWidget::height() - 1));
         paint(own);
     }
-    cpReleaseNodeList(dirtyRectPool(), head);
+    cpReleaseNodeList(cpRectNodePool(), head);
     if (_dirtyHead) {
         const ZRect r = whole();
         const int rect[4] = {r.left, r.top, r.right + 1, r.bottom + 1};

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-class CPMempool;
 struct ZBlitRequest;
 
 // Moves a counted reference: the new object gains one (first), the old one loses one.
@@ -26,7 +25,7 @@ template <class T> void zguiAssignReference(T*& slot, typename ZSameType<T>::typ
     ZGUIObject::release(old);
 }
 
-// One rectangle of the dirty list (right and bottom inclusive), a node of the shared pool.
+// One rectangle of the dirty list (right and bottom inclusive), a node of the process-wide pool.
 struct ZDirtyRect {
     std::int32_t left;
     std::int32_t top;
@@ -122,9 +121,6 @@ public:
     const std::vector<Region>& regions() const { return _regions; }
     // The OS window's handle (0 while there is none).
     CPWindowHandle osWindow() const { return CPOSWidget::window(); }
-
-    // The shared pool of dirty-rectangle nodes.
-    static CPMempool& dirtyRectPool();
 
 private:
     using ZGUIBase::_height;

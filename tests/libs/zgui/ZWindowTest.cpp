@@ -120,12 +120,12 @@ TEST_F(Window, PaintFillsEachDirtyRectangleThenPaintsTheTreeAndEmptiesThePool) {
     int paints = 0;
     a->onPaint = [&] { ++paints; };
     win->backBuffer().bitmap()->fill(0xFF000000u);
-    const int before = ZWindow::dirtyRectPool().totalAllocs();
+    const int before = cpRectNodePool().totalAllocs();
     win->invalidateRect(ZRect(0, 0, 15, 15));
     win->invalidateRect(ZRect(0, 0, 40, 40));
-    EXPECT_EQ(ZWindow::dirtyRectPool().totalAllocs(), before + 2);
+    EXPECT_EQ(cpRectNodePool().totalAllocs(), before + 2);
     win->paintDirtyRects();
-    EXPECT_EQ(ZWindow::dirtyRectPool().totalAllocs(), before) << "every node goes back to the pool";
+    EXPECT_EQ(cpRectNodePool().totalAllocs(), before) << "every node goes back to the pool";
     EXPECT_TRUE(win->dirtyRects().empty());
     EXPECT_EQ(win->backBuffer().pixel(5, 5) & 0xFFFFFF, 0xd0d0d0u);
     EXPECT_EQ(paints, 1) << "the smaller rectangle merged into the larger one";
