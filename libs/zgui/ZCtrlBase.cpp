@@ -3,6 +3,7 @@
 #include "CPAssert.h"
 #include "CPWidget.h"
 #include "ZDrawContext.h"
+#include "ZWindow.h"
 
 ZMouseEvent::ZMouseEvent(int32_t b, int px, int py, const ZCtrlBase* receiver) : ZMouseEvent(b, px, py) {
     if (receiver) {
@@ -246,7 +247,10 @@ void ZCtrlBase::focusChanged(ZCtrlBase* oldFocus, ZCtrlBase* newFocus) {
 }
 
 void ZCtrlBase::takeFocus() {
-    // Moving the focus is the window's; until it exists there is nothing to move.
+    // The window above this control moves its focus here; a control outside a window has none.
+    ZCtrlBase* parent = parentElement();
+    if (ZWindow* w = parent ? parent->findWindow() : nullptr)
+        w->setFocus(this);
 }
 
 ZPoint ZCtrlBase::offsetInWindow() const {

@@ -237,6 +237,18 @@ TEST_F(Window, SetFocusStopsWhenAHandlerMovedTheFocus) {
     EXPECT_FALSE(win->setFocus(c));
 }
 
+TEST_F(Window, TakeFocusGoesThroughTheWindowAboveTheControl) {
+    RecordingControl* inner = add("I", ZPoint(2, 2), ZSize(5, 5), b);
+    inner->takeFocus();
+    EXPECT_EQ(win->focus(), inner) << "a control nested below another reaches the window too";
+    a->takeFocus();
+    EXPECT_EQ(win->focus(), a);
+    auto* loose = new RecordingControl(nullptr, "L", &log);
+    loose->takeFocus();
+    EXPECT_EQ(win->focus(), a) << "a control outside any window moves nothing";
+    loose->release();
+}
+
 TEST_F(Window, DraggingAnEmptyAreaMovesAMouseSelectableWindowOnly) {
     win->setPosition(ZPoint(100, 100));
     for (bool selectable : {true, false}) {
