@@ -10,6 +10,9 @@
 #include "ZFSGradient.h"
 #include "ZToolTipInfo.h"
 
+// Buttons and button groups.
+#include "ZCtrlButton.h"
+#include "ZCtrlButtonGroup.h"
 // The window and its tool tip.
 #include "ZCtrlToolTip.h"
 #include "ZWindow.h"
@@ -35,7 +38,7 @@ template <class C> ZGUIObject* createObject() {
 // elements are reported and skipped like unknown ones until the class exists.
 const ZGUIBuiltinClass kBuiltinClasses[] = {
     {"ZCtrlPoti", nullptr},
-    {"ZCtrlButton", nullptr},
+    {"ZCtrlButton", &createObject<ZCtrlButton>},
     {"ZCtrlVerticalFader", nullptr},
     {"ZCtrlHorizontalFader", nullptr},
     {"ZCtrlHorizontalResizeFader", nullptr},
@@ -49,7 +52,7 @@ const ZGUIBuiltinClass kBuiltinClasses[] = {
     {"ZCtrlTextEdit", nullptr},
     {"ZCtrlList", nullptr},
     {"ZCtrlFileList", nullptr},
-    {"ZCtrlButtonGroup", nullptr},
+    {"ZCtrlButtonGroup", &createObject<ZCtrlButtonGroup>},
     {"ZWindow", &createObject<ZWindow>},
     {"ZCtrlADSR", nullptr},
     {"ZCtrlVerticalScrollbar", nullptr},
