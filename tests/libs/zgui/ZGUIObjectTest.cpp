@@ -44,6 +44,9 @@ const std::vector<KindRow>& kindTable() {
         {"ZBMHardLight", {"ZBlitMode", "ZGUIObject"}},
         {"ZBMMultiply", {"ZBMAlphaBlend", "ZBlitMode", "ZGUIObject"}},
         {"ZBMWeightedAlphaBlend", {"ZBlitMode", "ZGUIObject"}},
+        // Buttons and button groups.
+        {"ZCtrlButton", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZCtrlButtonGroup", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         // The window and its tool tip.
         {"ZWindow", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         {"ZCtrlToolTip", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
