@@ -13,6 +13,8 @@
 // The window and its tool tip.
 #include "ZCtrlToolTip.h"
 #include "ZWindow.h"
+// Text edit.
+#include "ZCtrlTextEdit.h"
 // Text, image and shape graphics.
 #include "ZBlurImage.h"
 #include "ZGraphicAnimation.h"
@@ -46,7 +48,7 @@ const ZGUIBuiltinClass kBuiltinClasses[] = {
     {"ZCtrlScrollClipArea", nullptr},
     {"ZCtrlComboBox", nullptr},
     {"ZCtrlComboBoxListView", nullptr},
-    {"ZCtrlTextEdit", nullptr},
+    {"ZCtrlTextEdit", &createObject<ZCtrlTextEdit>},
     {"ZCtrlList", nullptr},
     {"ZCtrlFileList", nullptr},
     {"ZCtrlButtonGroup", nullptr},
