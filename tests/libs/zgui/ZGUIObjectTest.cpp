@@ -47,6 +47,8 @@ const std::vector<KindRow>& kindTable() {
         // The window and its tool tip.
         {"ZWindow", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         {"ZCtrlToolTip", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        // The knob.
+        {"ZCtrlPoti", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         // Text, image and shape graphics.
         {"ZGraphicGroup", {"ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
         {"ZGraphicImage", {"ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
