@@ -2,12 +2,12 @@
 // wheel and hover, driven through the window with scripted input and polled modifiers.
 #include "CPBitmap.h"
 #include "CPImage.h"
-#include "CPTimer.h"
 #include "ZCtrlPoti.h"
 #include "ZGUIClassFactory.h"
 #include "ZGraphicAnimation.h"
 #include "ZGraphicTestSupport.h"
 #include "ZWindowTestControls.h"
+#include "ZWindowTestInput.h"
 #include "os/CPOSBackend.h"
 #include "os/CPOSEventPump.h"
 
@@ -20,20 +20,6 @@
 #include <vector>
 
 namespace {
-
-std::uint64_t gNow = 0;
-std::uint64_t fakeClock() {
-    return gNow;
-}
-
-CPMouseEvent mouse(int buttons, int x, int y, int wheel = 0) {
-    CPMouseEvent e;
-    e.buttons = buttons;
-    e.x = x;
-    e.y = y;
-    e.wheelSteps = wheel;
-    return e;
-}
 
 // The modifiers the knob polls: the state after the last dispatched event.
 void holdModifiers(int bits) {
@@ -73,8 +59,6 @@ class Knob : public ::testing::Test {
 protected:
     void SetUp() override {
         cposSetBackendPreference("headless");
-        gNow = 1000000;
-        CPOSTimer::setClock(&fakeClock);
         win = new RecordingWindow(&log);
         win->setSize(ZSize(100, 100));
         win->show();
@@ -93,7 +77,6 @@ protected:
         holdModifiers(0);
         ZCtrlPoti::sMouseMode = 0;
         win->release();
-        CPOSTimer::setClock(nullptr);
         cposSetBackendPreference(nullptr);
     }
     // Window coordinates of a point of the knob (the knob's origin is at 10, 10).

@@ -3,14 +3,11 @@
 
 #include <X11/Xlib.h>
 
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "CPEventPump.h"
+#include "X11TestPump.h"
 #include "XvfbServer.h"
 #include "ZCtrlPoti.h"
 #include "ZWindow.h"
@@ -18,17 +15,6 @@
 #include "os/CPOSProcess.h"
 
 namespace {
-
-bool pumpUntil(const std::function<bool()>& done, int milliseconds = 3000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end) {
-        cpIdlePump();
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
 
 void recordValue(void* context, void* argument) {
     auto* control = *static_cast<ZCtrlBase**>(argument);
