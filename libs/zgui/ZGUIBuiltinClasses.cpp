@@ -10,6 +10,8 @@
 #include "ZFSGradient.h"
 #include "ZToolTipInfo.h"
 
+// The knob.
+#include "ZCtrlPoti.h"
 // The window and its tool tip.
 #include "ZCtrlToolTip.h"
 #include "ZWindow.h"
@@ -36,7 +38,7 @@ template <class C> ZGUIObject* createObject() {
 // In registration order. A class without a create function is registered by name only: its
 // elements are reported and skipped like unknown ones until the class exists.
 const ZGUIBuiltinClass kBuiltinClasses[] = {
-    {"ZCtrlPoti", nullptr},
+    {"ZCtrlPoti", &createObject<ZCtrlPoti>},
     {"ZCtrlButton", nullptr},
     {"ZCtrlVerticalFader", nullptr},
     {"ZCtrlHorizontalFader", nullptr},

@@ -48,6 +48,8 @@ const std::vector<KindRow>& kindTable() {
         {"ZWindow", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         {"ZCtrlToolTip", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         {"ZCtrlTextEdit", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        // The knob.
+        {"ZCtrlPoti", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         // Text, image and shape graphics.
         {"ZGraphicGroup", {"ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
         {"ZGraphicImage", {"ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
