@@ -24,6 +24,12 @@
 #include "ZGraphicResizable.h"
 #include "ZGraphicResizeBump.h"
 #include "ZGraphicText.h"
+// Faders.
+#include "ZCtrlHorizontalFader.h"
+#include "ZCtrlHorizontalResizeFader.h"
+#include "ZCtrlInverseVerticalResizeFader.h"
+#include "ZCtrlVerticalFader.h"
+#include "ZCtrlVerticalResizeFader.h"
 
 namespace {
 
@@ -36,11 +42,11 @@ template <class C> ZGUIObject* createObject() {
 const ZGUIBuiltinClass kBuiltinClasses[] = {
     {"ZCtrlPoti", nullptr},
     {"ZCtrlButton", nullptr},
-    {"ZCtrlVerticalFader", nullptr},
-    {"ZCtrlHorizontalFader", nullptr},
-    {"ZCtrlHorizontalResizeFader", nullptr},
-    {"ZCtrlVerticalResizeFader", nullptr},
-    {"ZCtrlInverseVerticalResizeFader", nullptr},
+    {"ZCtrlVerticalFader", &createObject<ZCtrlVerticalFader>},
+    {"ZCtrlHorizontalFader", &createObject<ZCtrlHorizontalFader>},
+    {"ZCtrlHorizontalResizeFader", &createObject<ZCtrlHorizontalResizeFader>},
+    {"ZCtrlVerticalResizeFader", &createObject<ZCtrlVerticalResizeFader>},
+    {"ZCtrlInverseVerticalResizeFader", &createObject<ZCtrlInverseVerticalResizeFader>},
     {"ZCtrlGroup", nullptr},
     {"ZCtrlScrollArea", nullptr},
     {"ZCtrlScrollClipArea", nullptr},
