@@ -28,6 +28,12 @@
 #include "ZGraphicResizable.h"
 #include "ZGraphicResizeBump.h"
 #include "ZGraphicText.h"
+// Faders.
+#include "ZCtrlHorizontalFader.h"
+#include "ZCtrlHorizontalResizeFader.h"
+#include "ZCtrlInverseVerticalResizeFader.h"
+#include "ZCtrlVerticalFader.h"
+#include "ZCtrlVerticalResizeFader.h"
 
 namespace {
 
@@ -40,11 +46,11 @@ template <class C> ZGUIObject* createObject() {
 const ZGUIBuiltinClass kBuiltinClasses[] = {
     {"ZCtrlPoti", &createObject<ZCtrlPoti>},
     {"ZCtrlButton", nullptr},
-    {"ZCtrlVerticalFader", nullptr},
-    {"ZCtrlHorizontalFader", nullptr},
-    {"ZCtrlHorizontalResizeFader", nullptr},
-    {"ZCtrlVerticalResizeFader", nullptr},
-    {"ZCtrlInverseVerticalResizeFader", nullptr},
+    {"ZCtrlVerticalFader", &createObject<ZCtrlVerticalFader>},
+    {"ZCtrlHorizontalFader", &createObject<ZCtrlHorizontalFader>},
+    {"ZCtrlHorizontalResizeFader", &createObject<ZCtrlHorizontalResizeFader>},
+    {"ZCtrlVerticalResizeFader", &createObject<ZCtrlVerticalResizeFader>},
+    {"ZCtrlInverseVerticalResizeFader", &createObject<ZCtrlInverseVerticalResizeFader>},
     {"ZCtrlGroup", nullptr},
     {"ZCtrlScrollArea", nullptr},
     {"ZCtrlScrollClipArea", nullptr},

@@ -61,6 +61,13 @@ const std::vector<KindRow>& kindTable() {
         {"ZGraphicRect", {"ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
         {"ZGraphicCircle", {"ZGraphicLineBase", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
         {"ZGraphicPolyLine", {"ZGraphicLineBase", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        // Faders.
+        {"ZCtrlVerticalFader", {"ZCtrlFader", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZCtrlHorizontalFader", {"ZCtrlFader", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZCtrlHorizontalResizeFader", {"ZCtrlHorizontalFader", "ZCtrlFader", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZCtrlVerticalResizeFader", {"ZCtrlVerticalFader", "ZCtrlFader", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZCtrlInverseVerticalResizeFader",
+         {"ZCtrlVerticalFader", "ZCtrlFader", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
     };
     return rows;
 }
