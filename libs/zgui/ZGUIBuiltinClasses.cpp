@@ -13,9 +13,13 @@
 // Buttons and button groups.
 #include "ZCtrlButton.h"
 #include "ZCtrlButtonGroup.h"
+// The knob.
+#include "ZCtrlPoti.h"
 // The window and its tool tip.
 #include "ZCtrlToolTip.h"
 #include "ZWindow.h"
+// Text edit.
+#include "ZCtrlTextEdit.h"
 // Text, image and shape graphics.
 #include "ZBlurImage.h"
 #include "ZGraphicAnimation.h"
@@ -27,6 +31,12 @@
 #include "ZGraphicResizable.h"
 #include "ZGraphicResizeBump.h"
 #include "ZGraphicText.h"
+// Faders.
+#include "ZCtrlHorizontalFader.h"
+#include "ZCtrlHorizontalResizeFader.h"
+#include "ZCtrlInverseVerticalResizeFader.h"
+#include "ZCtrlVerticalFader.h"
+#include "ZCtrlVerticalResizeFader.h"
 
 namespace {
 
@@ -37,19 +47,19 @@ template <class C> ZGUIObject* createObject() {
 // In registration order. A class without a create function is registered by name only: its
 // elements are reported and skipped like unknown ones until the class exists.
 const ZGUIBuiltinClass kBuiltinClasses[] = {
-    {"ZCtrlPoti", nullptr},
+    {"ZCtrlPoti", &createObject<ZCtrlPoti>},
     {"ZCtrlButton", &createObject<ZCtrlButton>},
-    {"ZCtrlVerticalFader", nullptr},
-    {"ZCtrlHorizontalFader", nullptr},
-    {"ZCtrlHorizontalResizeFader", nullptr},
-    {"ZCtrlVerticalResizeFader", nullptr},
-    {"ZCtrlInverseVerticalResizeFader", nullptr},
+    {"ZCtrlVerticalFader", &createObject<ZCtrlVerticalFader>},
+    {"ZCtrlHorizontalFader", &createObject<ZCtrlHorizontalFader>},
+    {"ZCtrlHorizontalResizeFader", &createObject<ZCtrlHorizontalResizeFader>},
+    {"ZCtrlVerticalResizeFader", &createObject<ZCtrlVerticalResizeFader>},
+    {"ZCtrlInverseVerticalResizeFader", &createObject<ZCtrlInverseVerticalResizeFader>},
     {"ZCtrlGroup", nullptr},
     {"ZCtrlScrollArea", nullptr},
     {"ZCtrlScrollClipArea", nullptr},
     {"ZCtrlComboBox", nullptr},
     {"ZCtrlComboBoxListView", nullptr},
-    {"ZCtrlTextEdit", nullptr},
+    {"ZCtrlTextEdit", &createObject<ZCtrlTextEdit>},
     {"ZCtrlList", nullptr},
     {"ZCtrlFileList", nullptr},
     {"ZCtrlButtonGroup", &createObject<ZCtrlButtonGroup>},

@@ -91,6 +91,8 @@ public:
 
     // Moves the focus to control (null: none); true when the focus or its hit graphic changed.
     bool setFocus(ZCtrlBase* control);
+    // The OS window's keyboard focus stays reachable beside the control focus.
+    using CPWidget::setFocus;
     // Reads a layout into this window after clear: a module resource of the file name before the
     // file; the folder of path becomes the resource folder.
     bool loadLayoutFile(const std::string& path);

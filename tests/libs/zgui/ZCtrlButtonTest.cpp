@@ -1,12 +1,12 @@
 // Buttons and button groups read from layouts and driven by scripted mouse input on the headless
 // backend: states, shown graphics, emitted signals, layout round trips and copies.
 #include "CPTimer.h"
-#include "CPWidget.h"
 #include "../xml/XMLTestSupport.h"
 #include "ZCtrlButton.h"
 #include "ZCtrlButtonGroup.h"
 #include "ZLayoutWriter.h"
 #include "ZWindow.h"
+#include "ZWindowTestInput.h"
 #include "os/CPOSBackend.h"
 
 #include <gtest/gtest.h>
@@ -19,15 +19,6 @@ namespace {
 std::uint64_t gNow = 0;
 std::uint64_t fakeClock() {
     return gNow;
-}
-
-CPMouseEvent mouse(int buttons, int x, int y) {
-    CPMouseEvent e;
-    e.buttons = buttons;
-    e.x = x;
-    e.y = y;
-    e.wheelSteps = 0;
-    return e;
 }
 
 const char* const kJustified = "<ZAlignment AlignHJustify='True' AlignVJustify='True'/>";

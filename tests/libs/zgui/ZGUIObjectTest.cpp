@@ -50,6 +50,9 @@ const std::vector<KindRow>& kindTable() {
         // The window and its tool tip.
         {"ZWindow", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         {"ZCtrlToolTip", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZCtrlTextEdit", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        // The knob.
+        {"ZCtrlPoti", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         // Text, image and shape graphics.
         {"ZGraphicGroup", {"ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
         {"ZGraphicImage", {"ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
@@ -61,6 +64,13 @@ const std::vector<KindRow>& kindTable() {
         {"ZGraphicRect", {"ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
         {"ZGraphicCircle", {"ZGraphicLineBase", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
         {"ZGraphicPolyLine", {"ZGraphicLineBase", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        // Faders.
+        {"ZCtrlVerticalFader", {"ZCtrlFader", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZCtrlHorizontalFader", {"ZCtrlFader", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZCtrlHorizontalResizeFader", {"ZCtrlHorizontalFader", "ZCtrlFader", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZCtrlVerticalResizeFader", {"ZCtrlVerticalFader", "ZCtrlFader", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZCtrlInverseVerticalResizeFader",
+         {"ZCtrlVerticalFader", "ZCtrlFader", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
     };
     return rows;
 }

@@ -7,6 +7,7 @@
 #include "ZDrawContext.h"
 #include "ZGraphicText.h"
 #include "ZWindowTestControls.h"
+#include "ZWindowTestInput.h"
 #include "os/CPOSBackend.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +21,6 @@ namespace {
 std::uint64_t gNow = 0;
 std::uint64_t fakeClock() {
     return gNow;
-}
-
-CPMouseEvent mouse(int buttons, int x, int y, int wheel = 0) {
-    CPMouseEvent e;
-    e.buttons = buttons;
-    e.x = x;
-    e.y = y;
-    e.wheelSteps = wheel;
-    return e;
 }
 
 class Window : public ::testing::Test {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "CPEventPump.h"
+#include "X11TestPump.h"
 #include "XvfbServer.h"
 #include "ZDrawContext.h"
 #include "ZWindowTestControls.h"
@@ -39,17 +40,6 @@ public:
 private:
     unsigned _colour;
 };
-
-bool pumpUntil(const std::function<bool()>& done, int milliseconds = 3000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end) {
-        cpIdlePump();
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
 
 unsigned pixelAt(Display* d, Window w, int x, int y) {
     XImage* image = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
