@@ -72,8 +72,21 @@ private:
     void stop() {
         if (_pid > 0) {
             ::kill(_pid, SIGTERM);
+            // A server that does not end within 5 s (a loaded machine) is killed, so no test
+            // waits on it for ever.
             int status = 0;
-            while (::waitpid(_pid, &status, 0) < 0 && errno == EINTR) {
+            bool reaped = false;
+            for (int i = 0; i < 500 && !reaped; ++i) {
+                const pid_t r = ::waitpid(_pid, &status, WNOHANG);
+                if (r == _pid || (r < 0 && errno != EINTR))
+                    reaped = true;
+                else
+                    ::usleep(10000);
+            }
+            if (!reaped) {
+                ::kill(_pid, SIGKILL);
+                while (::waitpid(_pid, &status, 0) < 0 && errno == EINTR) {
+                }
             }
             _pid = 0;
         }
