@@ -175,7 +175,7 @@ TEST_F(VstHostTest, InfoListsTheEffectsParameters) {
     EXPECT_NE(r.output.find("unique id:      QKOV"), std::string::npos);
     EXPECT_NE(r.output.find("parameters:     61\n"), std::string::npos);
     EXPECT_NE(r.output.find("initial delay:  0\n"), std::string::npos);
-    EXPECT_NE(r.output.find("flags:          CanMono CanReplacing ProgramChunks\n"), std::string::npos);
+    EXPECT_NE(r.output.find("flags:          HasEditor CanMono CanReplacing ProgramChunks\n"), std::string::npos);
     std::istringstream lines(r.output);
     std::string line;
     int listed = 0;
