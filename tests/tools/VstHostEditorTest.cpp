@@ -1,0 +1,115 @@
+// ondevar-host editor on a private Xvfb server: the editor of the built module opens in the
+// tool's window, the tool prints the effect's requests, and the screenshot shows the editor.
+#include "PngTestReader.h"
+#include "TestFolder.h"
+#include "XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+const std::string kHostTool = ONDEVAR_HOST_TOOL;
+const std::string kOndevar = std::string(ONDEVAR_STAGE_DIR) + "/Ondevar.so";
+
+struct RunResult {
+    int status = -1;
+    std::string output;
+};
+
+RunResult runTool(const std::string& arguments) {
+    RunResult r;
+    FILE* pipe = popen(("'" + kHostTool + "' " + arguments + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return r;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        r.output.append(buffer, n);
+    const int status = pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+bool closeColour(std::uint32_t got, std::uint32_t want) {
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int a = static_cast<int>((got >> shift) & 0xFF);
+        const int b = static_cast<int>((want >> shift) & 0xFF);
+        if (a < b - 2 || a > b + 2)
+            return false;
+    }
+    return true;
+}
+
+class HostEditor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* home = std::getenv("XDG_CONFIG_HOME");
+        hadHome = home != nullptr;
+        oldHome = hadHome ? home : "";
+        ::setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
+    }
+    void TearDown() override {
+        if (hadHome)
+            ::setenv("XDG_CONFIG_HOME", oldHome.c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+    }
+    TestFolder folder;
+    bool hadHome = false;
+    std::string oldHome;
+};
+
+TEST_F(HostEditor, OpensTheEditorAndSavesAScreenshotOfIt) {
+    XvfbServer server;
+    if (!server.running())
+        GTEST_SKIP() << "Xvfb is not available";
+    const std::string png = folder.path() + "/editor.png";
+    const RunResult r = runTool("editor '" + kOndevar + "' --seconds 0.5 --png '" + png + "'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("sizeWindow 750 410\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("editor rect 750 x 410\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("editor open in window 0x"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("screenshot " + png + " (750 x 410)\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("editor closed\n"), std::string::npos) << r.output;
+
+    const ReadPng image = readChunks(readFile(png));
+    ASSERT_TRUE(image.crcOk);
+    ASSERT_EQ(image.width, 750u);
+    ASSERT_EQ(image.height, 410u);
+    const std::vector<std::uint8_t> raw = inflate(image.idat, (1 + 3 * 750u) * 410u);
+    ASSERT_EQ(raw.size(), (1 + 3 * 750u) * 410u);
+    // The editor's own pixels, not the host window's black: the page, the header, the name field
+    // (the layout's colours, within the rounding of their opacity).
+    EXPECT_PRED2(closeColour, pngPixel(raw, 750, 300, 200), 0x1E2024u);
+    EXPECT_PRED2(closeColour, pngPixel(raw, 750, 300, 30), 0x2C2F35u);
+    EXPECT_PRED2(closeColour, pngPixel(raw, 750, 700, 20), 0x141619u);
+}
+
+TEST_F(HostEditor, RestoresAChunkBeforeTheEditorOpens) {
+    XvfbServer server;
+    if (!server.running())
+        GTEST_SKIP() << "Xvfb is not available";
+    const std::string chunk = folder.path() + "/state.chunk";
+    ASSERT_EQ(runTool("chunk get '" + kOndevar + "' '" + chunk + "' --param 3=0.25").status, 0);
+    const RunResult r = runTool("editor '" + kOndevar + "' --seconds 0.3 --chunk '" + chunk + "'");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("editor open in window"), std::string::npos) << r.output;
+}
+
+TEST_F(HostEditor, WithoutADisplayItSaysSo) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string previous = display != nullptr ? display : "";
+    ::unsetenv("DISPLAY");
+    const RunResult r = runTool("editor '" + kOndevar + "' --seconds 0.2");
+    if (display != nullptr)
+        ::setenv("DISPLAY", previous.c_str(), 1);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("cannot open the display"), std::string::npos) << r.output;
+}
+
+} // namespace
