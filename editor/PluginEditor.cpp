@@ -88,7 +88,7 @@ PluginEditor::~PluginEditor() {
 }
 
 bool PluginEditor::open(void* hostWindow) {
-    if (buildFailed || !cpScreenAvailable())
+    if (buildFailed)
         return false;
     window.setWindowThread(std::this_thread::get_id());
     if (firstOpen) {
@@ -97,12 +97,16 @@ bool PluginEditor::open(void* hostWindow) {
             buildFailed = true;
             return false;
         }
-        rect = ERect{0, 0, static_cast<VstInt16>(window.height()), static_cast<VstInt16>(window.width())};
+        rect = ERect{0, 0, static_cast<VstInt16>(std::clamp(window.height(), 0, 32767)),
+                     static_cast<VstInt16>(std::clamp(window.width(), 0, 32767))};
         if (hostWindow != nullptr) {
             window.setPosition(ZPoint(0, 0));
             window.setMouseSelectable(false);
         }
     }
+    // Without a display there is no editor (the build needs none and stands for a later open).
+    if (!cpScreenAvailable())
+        return false;
     if (hostWindow != nullptr) {
         hostWidget.attach(reinterpret_cast<CPWindowHandle>(hostWindow), false);
         window.attachToParent(&hostWidget, true);

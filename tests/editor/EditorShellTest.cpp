@@ -383,4 +383,44 @@ TEST_F(EditorShell, DeletingTheEffectWithATypedFieldAndNoCloseIsSafe) {
     EXPECT_EQ(cposHeadlessWindowCount(), 1) << "the editor's window went with it";
 }
 
+// A dialog during which the host closes the editor and destroys its window.
+struct ClosingDialogs : CPDialogBackend {
+    PluginEditor* editor = nullptr;
+    CPWidget* host = nullptr;
+    int boxes = 0;
+    int messageBox(const CPMessageBoxRequest& request) override {
+        ++boxes;
+        editor->close();
+        host->destroyWindow();
+        return cpSafeMessageBoxAnswer(request.flags);
+    }
+    bool saveFile(const CPSaveFileRequest&, std::string&, int&) override { return false; }
+};
+
+TEST_F(EditorShell, ClosingTheEditorWhileADialogRunsIsSafe) {
+    PluginEditor& editor = make();
+    ASSERT_TRUE(editor.open(hostHandle()));
+    ClosingDialogs closing;
+    closing.editor = &editor;
+    closing.host = &hostWindow;
+    CPDialogBackend* previous = cpSetDialogBackend(&closing);
+    effect->setParameterFromText(toIndex(ParamId::ModFileName), "Models/Missing.hdir");
+    effect->fxIdle();
+    editor.idle();
+    cpSetDialogBackend(previous);
+    EXPECT_EQ(closing.boxes, 1);
+    EXPECT_FALSE(editor.isOpen());
+    EXPECT_EQ(editorHandle(), 0u);
+    // The host makes a new window and opens the editor again.
+    CPWidget second;
+    const int size[2] = {800, 500};
+    second.setSize(size);
+    second.show();
+    ASSERT_NE(second.window(), 0u);
+    ASSERT_TRUE(editor.open(reinterpret_cast<void*>(second.window())));
+    EXPECT_EQ(editor.editorWindow().shownText(toIndex(ParamId::ModFileName)), "Models/Missing.hdir");
+    editor.close();
+    second.destroyWindow();
+}
+
 } // namespace
