@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -165,12 +166,28 @@ public:
     Display* display;
 };
 
-TEST_F(EditorModule, OnAnXServerTheEditorOpensAsAChildOfTheHostWindow) {
-    XvfbServer server;
-    if (!server.running())
-        GTEST_SKIP() << "Xvfb is not available";
-    HostDisplay host;
-    ASSERT_NE(host.display, nullptr);
+// The module with a private X server and the host's connection to it.
+class EditorModuleOnX : public EditorModule {
+protected:
+    void SetUp() override {
+        EditorModule::SetUp();
+        server = std::make_unique<XvfbServer>();
+        if (!server->running())
+            GTEST_SKIP() << "Xvfb is not available";
+        hostDisplay = std::make_unique<HostDisplay>();
+        ASSERT_NE(hostDisplay->display, nullptr);
+    }
+    void TearDown() override {
+        EditorModule::TearDown();
+        hostDisplay.reset();
+        server.reset();
+    }
+    std::unique_ptr<XvfbServer> server;
+    std::unique_ptr<HostDisplay> hostDisplay;
+};
+
+TEST_F(EditorModuleOnX, TheEditorOpensAsAChildOfTheHostWindow) {
+    HostDisplay& host = *hostDisplay;
     AEffect* e = create();
     ASSERT_NE(e, nullptr);
     const Window parent = host.makeWindow(800, 500);
@@ -201,12 +218,8 @@ TEST_F(EditorModule, OnAnXServerTheEditorOpensAsAChildOfTheHostWindow) {
     XDestroyWindow(host.display, parent);
 }
 
-TEST_F(EditorModule, AHostThatDestroysItsWindowFirstKeepsRunning) {
-    XvfbServer server;
-    if (!server.running())
-        GTEST_SKIP() << "Xvfb is not available";
-    HostDisplay host;
-    ASSERT_NE(host.display, nullptr);
+TEST_F(EditorModuleOnX, AHostThatDestroysItsWindowFirstKeepsRunning) {
+    HostDisplay& host = *hostDisplay;
     AEffect* e = create();
     ASSERT_NE(e, nullptr);
     // Destroyed while idle calls still come, then closed.

@@ -1,6 +1,7 @@
 // ondevar-host editor on a private Xvfb server: the editor of the built module opens in the
 // tool's window, the tool prints the effect's requests, and the screenshot shows the editor.
 #include "PngTestReader.h"
+#include "RunTool.h"
 #include "TestFolder.h"
 #include "XvfbServer.h"
 
@@ -16,23 +17,8 @@ namespace {
 const std::string kHostTool = ONDEVAR_HOST_TOOL;
 const std::string kOndevar = std::string(ONDEVAR_STAGE_DIR) + "/Ondevar.so";
 
-struct RunResult {
-    int status = -1;
-    std::string output;
-};
-
 RunResult runTool(const std::string& arguments) {
-    RunResult r;
-    FILE* pipe = popen(("'" + kHostTool + "' " + arguments + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return r;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        r.output.append(buffer, n);
-    const int status = pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return run(quote(kHostTool) + " " + arguments);
 }
 
 bool closeColour(std::uint32_t got, std::uint32_t want) {
