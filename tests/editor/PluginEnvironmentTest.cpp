@@ -97,4 +97,14 @@ TEST(PluginEnvironment, ImagesAreCachedAtAttachAndGivenBackAtDetach) {
     setResourceFolder(std::string());
 }
 
+TEST(PluginEnvironment, ALayoutPathOfTheRegistryNamesTheResourceFolder) {
+    TestContent content;
+    registrySetString(registryKeyPath().c_str(), "Path", content.file("skins/Main.xml").c_str());
+    setModuleInstance(&ondevarModuleResources());
+    loadGuiResources();
+    EXPECT_EQ(resourceFolder(), content.file("skins/"));
+    releaseGuiResources();
+    setResourceFolder(std::string());
+}
+
 } // namespace
