@@ -297,3 +297,223 @@ TEST_F(Scrolling, ChildrenOfAGroupNeverDrawOutsideIt) {
 }
 
 } // namespace
+
+namespace {
+
+std::string writeLayout(ZGUIObject& object) {
+    xmltest::StringSink sink;
+    ZLayoutWriter writer(&sink, std::string());
+    object.writeObject(writer);
+    return sink.text;
+}
+
+TEST_F(Scrolling, ADestroyedGroupLeavesItsScrollbarWithoutItsConnection) {
+    load(300);
+    ZCtrlScrollbar* kept = bar;
+    kept->addRef();
+    kept->positionChangedSignal().disconnect(&changes);
+    bar = nullptr;
+    EXPECT_TRUE(kept->positionChangedSignal().isConnected(group));
+    win->release();
+    win = nullptr;
+    EXPECT_EQ(kept->refCount(), 1) << "the group let go of its reference";
+    EXPECT_EQ(kept->positionChangedSignal().connectionCount(), 0);
+    kept->layoutThumb(); // must not reach the freed group
+    kept->release();
+}
+
+TEST_F(Scrolling, CopiesTakeTheStateWithoutConnections) {
+    load(300);
+    wheelAt(50, 50, -2);
+    ASSERT_EQ(bar->position(), 24);
+    auto* copy = dynamic_cast<ZCtrlGroup*>(group->clone());
+    ASSERT_NE(copy, nullptr);
+    auto* copiedBar = dynamic_cast<ZCtrlScrollbar*>(copy->verticalScrollbar());
+    ASSERT_NE(copiedBar, nullptr);
+    EXPECT_STREQ(copiedBar->className(), "ZCtrlVerticalScrollbar");
+    EXPECT_EQ(copiedBar->position(), 24);
+    EXPECT_EQ(copiedBar->contentSize(), 300);
+    EXPECT_EQ(copiedBar->pageSize(), 100);
+    EXPECT_EQ(copiedBar->positionChangedSignal().connectionCount(), 0);
+    EXPECT_EQ(bar->positionChangedSignal().connectionCount(), 2) << "the source keeps its group and the test";
+    auto* copiedPane = dynamic_cast<ZCtrlGroup*>(copy->scrollArea());
+    ASSERT_NE(copiedPane, nullptr);
+    EXPECT_EQ(copiedPane->autoSize(), ZCtrlGroup::kAutoSizeBoth);
+    EXPECT_EQ(copiedPane->y(), -24);
+    copiedBar->setPosition(100);
+    EXPECT_EQ(pane->y(), -24) << "the copy moves nothing of the source";
+    copy->release();
+}
+
+// A horizontal bar of 100 x 10 over content 300 and a page of 100, thumb laid out.
+struct HorizontalBar : ::testing::Test {
+    void SetUp() override {
+        bar = new ZCtrlHorizontalScrollbar(nullptr, "H");
+        bar->setSize(ZSize(100, 10));
+        bar->setSizes(300, 100);
+        bar->layoutThumb();
+        bar->positionChangedSignal().connect(&changes, &Counter::on);
+    }
+    void TearDown() override { bar->release(); }
+    ZCtrlHorizontalScrollbar* bar = nullptr;
+    Counter changes;
+};
+
+TEST_F(HorizontalBar, TheThumbRunsAlongXAndEveryOffsetIsLaidOut) {
+    EXPECT_TRUE(bar->isHorizontal());
+    EXPECT_FALSE(bar->isVertical());
+    EXPECT_EQ(bar->thumb()->size(), ZSize(31, 10));
+    EXPECT_EQ(bar->thumb()->position(), ZPoint(0, 0));
+    const struct {
+        int position;
+        int stored;
+        int thumbX;
+    } cases[] = {
+        {100, 98, 33},  // through the offset 69 x 100 / 200 = 34, back as 34 x 200 / 69
+        {98, 95, 32},   // the same again loses a little more, and still lays out
+        {500, 200, 69}, // beyond the end: the last position
+        {-50, 0, 0},
+    };
+    int emitted = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position);
+        bar->setPosition(c.position);
+        EXPECT_EQ(bar->position(), c.stored);
+        EXPECT_EQ(bar->thumb()->x(), c.thumbX);
+        EXPECT_EQ(changes.count, ++emitted);
+    }
+    bar->setThumbOffset(ZPoint(0, 40), false);
+    EXPECT_EQ(changes.count, ++emitted) << "an unchanged position is laid out and emitted again";
+    ZWheelEvent towardsUser(0, 0, 0, -1);
+    bar->mouseWheel(towardsUser);
+    EXPECT_EQ(bar->position(), 12);
+}
+
+TEST(VerticalBar, UnchangedPositionsAreNotLaidOutAgainAndThePositionStartsUnset) {
+    auto* bar = new ZCtrlVerticalScrollbar(nullptr, "V");
+    EXPECT_EQ(bar->position(), -1);
+    bar->setSize(ZSize(10, 100));
+    bar->setSizes(300, 100);
+    Counter changes;
+    bar->positionChangedSignal().connect(&changes, &Counter::on);
+    bar->setPosition(0);
+    EXPECT_EQ(changes.count, 1) << "0 differs from the unset -1";
+    bar->setPosition(0);
+    bar->setThumbOffset(ZPoint(40, 0), false);
+    bar->setThumbOffset(ZPoint(0, -30), false);
+    EXPECT_EQ(changes.count, 1) << "offsets meaning the current position do nothing";
+    bar->setPosition(-20);
+    EXPECT_EQ(bar->position(), 0) << "a negative position comes into range";
+    EXPECT_EQ(changes.count, 2);
+    bar->setPosition(2000000000);
+    EXPECT_EQ(bar->position(), 200);
+    EXPECT_EQ(bar->thumb()->y(), 69);
+    ZWheelEvent far(0, 0, 0, -2000000000);
+    bar->mouseWheel(far);
+    EXPECT_EQ(bar->position(), 200) << "a huge step count saturates";
+    ZWheelEvent back(0, 0, 0, 2000000000);
+    bar->mouseWheel(back);
+    EXPECT_EQ(bar->position(), 0);
+    bar->release();
+}
+
+// A group with a child control at a place and of a size.
+struct Fit {
+    int autoSize;
+    ZRect child; // x, y, width, height
+    ZSize expected;
+};
+
+TEST(ZCtrlGroup, AutoSizeFitsTheUnionOfTheChildControlsAndTheOrigin) {
+    const Fit cases[] = {
+        {ZCtrlGroup::kAutoSizeBoth, ZRect(10, 5, 20, 10), ZSize(30, 15)},
+        {ZCtrlGroup::kAutoSizeVertical, ZRect(10, 5, 20, 10), ZSize(50, 15)},
+        {ZCtrlGroup::kAutoSizeHorizontal, ZRect(10, 5, 20, 10), ZSize(30, 40)},
+        {ZCtrlGroup::kAutoSizeNone, ZRect(10, 5, 20, 10), ZSize(50, 40)},
+        {ZCtrlGroup::kAutoSizeBoth, ZRect(-5, -3, 10, 10), ZSize(10, 10)},
+        {ZCtrlGroup::kAutoSizeBoth, ZRect(-20, -20, 5, 5), ZSize(21, 21)},
+        {ZCtrlGroup::kAutoSizeBoth, ZRect(2000000000, 0, 2000000000, 1), ZSize(2147483647, 1)},
+    };
+    for (const Fit& c : cases) {
+        SCOPED_TRACE(c.child.left);
+        auto* group = new ZCtrlGroup(nullptr, "g");
+        group->setSize(ZSize(50, 40));
+        group->setAutoSize(c.autoSize);
+        auto* graphic = new ZGraphicBase(nullptr, "big");
+        group->graphics().appendChild(graphic);
+        graphic->setSize(ZSize(500, 500));
+        auto* child = new RecordingControl(group, "c", nullptr);
+        child->setPosition(ZPoint(c.child.left, c.child.top));
+        child->setSize(ZSize(c.child.right, c.child.bottom));
+        EXPECT_EQ(group->size(), c.expected) << "graphics are not counted";
+        group->release();
+    }
+}
+
+TEST(ZCtrlGroup, AJustifiedChildKeepsItsFittedGroupStable) {
+    auto* outer = new ZCtrlGroup(nullptr, "outer");
+    outer->setAutoSize(ZCtrlGroup::kAutoSizeBoth);
+    auto* group = new ZCtrlGroup(outer, "g");
+    group->setAutoSize(ZCtrlGroup::kAutoSizeBoth);
+    group->setSize(ZSize(50, 40));
+    auto* filler = new RecordingControl(group, "filler", nullptr);
+    filler->alignment().setMode(ZAlignment::kAlignHJustify | ZAlignment::kAlignVJustify);
+    filler->realign(group);
+    ASSERT_EQ(filler->size(), ZSize(50, 40));
+    auto* other = new RecordingControl(group, "other", nullptr);
+    const struct {
+        ZSize other;
+        ZSize group;
+    } steps[] = {{ZSize(10, 10), ZSize(50, 40)}, {ZSize(60, 10), ZSize(60, 40)}, {ZSize(60, 70), ZSize(60, 70)},
+                 {ZSize(5, 5), ZSize(60, 70)}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.other.width);
+        other->setSize(s.other);
+        EXPECT_EQ(group->size(), s.group);
+        EXPECT_EQ(filler->size(), s.group) << "the justified child follows the group";
+        EXPECT_EQ(outer->size(), s.group) << "the change went up to the outer group";
+    }
+    outer->release();
+}
+
+TEST(ZCtrlGroup, TheAutoSizeAttributeReadsWithoutCaseAndWritesItsOwnSpelling) {
+    const struct {
+        const char* attribute; // null: none
+        int autoSize;
+        const char* written; // null: not written
+    } cases[] = {
+        {"both", 3, "Both"},           {"VERTICAL", 1, "Vertical"}, {"Horizontal", 2, "Horizontal"},
+        {"bOTh", 3, "Both"},           {"sideways", 2, "Horizontal"}, // other values keep the current one
+        {nullptr, 2, "Horizontal"},
+    };
+    auto* group = new ZCtrlGroup(nullptr, nullptr);
+    group->setAutoSize(ZCtrlGroup::kAutoSizeHorizontal);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attribute ? c.attribute : "-");
+        if (c.attribute)
+            group->setAutoSize(c.autoSize == 3 ? 1 : c.autoSize);
+        const std::string layout =
+            std::string("<ZCtrlGroup") + (c.attribute ? std::string(" AutoSize='") + c.attribute + "'" : "") + "/>";
+        ASSERT_TRUE(group->loadFromMemory(layout.data(), static_cast<int>(layout.size())));
+        EXPECT_EQ(group->autoSize(), c.autoSize);
+        EXPECT_TRUE(group->shouldWrite());
+        const std::string written = writeLayout(*group);
+        EXPECT_NE(written.find(std::string("AutoSize=\"") + c.written + "\""), std::string::npos) << written;
+        EXPECT_EQ(written.find("MouseSelectable"), std::string::npos) << "false is a group's default";
+    }
+    group->setAutoSize(0);
+    EXPECT_FALSE(group->shouldWrite()) << "no AutoSize and no name";
+    group->setName("named");
+    EXPECT_TRUE(group->shouldWrite());
+    EXPECT_EQ(writeLayout(*group).find("AutoSize"), std::string::npos);
+    group->setMouseSelectable(true);
+    EXPECT_NE(writeLayout(*group).find("MouseSelectable=\"True\""), std::string::npos);
+    group->release();
+
+    auto* pane = new ZCtrlScrollArea();
+    EXPECT_EQ(pane->autoSize(), ZCtrlGroup::kAutoSizeBoth);
+    EXPECT_TRUE(pane->shouldWrite());
+    pane->release();
+}
+
+} // namespace
