@@ -77,7 +77,7 @@ void ZCtrlGroup::onScrollPosition(void* context, void* argument) {
     ZCtrlBase* pane = self->scrollArea();
     if (!bar || !pane)
         return;
-    const int offset = -bar->position();
+    const int offset = -bar->scrollPosition();
     self->addRef();
     if (bar->isVertical())
         pane->setPosition(ZPoint(pane->x(), offset));
@@ -166,7 +166,7 @@ void ZCtrlGroup::ensureVisible(ZRect r, bool alignBottom) {
     if (scrollArea() && r.intersected(bounds()) != r) {
         if (ZCtrlScrollbar* v = verticalScrollbar()) {
             const long long edge = alignBottom ? static_cast<long long>(r.bottom) - (_height - 1) : r.top;
-            v->setPosition(clampToInt(static_cast<long long>(v->position()) + edge));
+            v->setPosition(clampToInt(static_cast<long long>(v->scrollPosition()) + edge));
             invalidateAll();
         }
     }

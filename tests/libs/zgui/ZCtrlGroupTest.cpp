@@ -86,7 +86,7 @@ protected:
         load(scrollLayout(contentHeight, viewHeight));
         content = win->findChild("content", "ZCtrlGroup");
         ASSERT_NE(content, nullptr);
-        EXPECT_EQ(bar->position(), -1) << "no layout yet";
+        EXPECT_EQ(bar->scrollPosition(), -1) << "no layout yet";
         content->setSize(ZSize(100, contentHeight));
         changes.count = 0;
     }
@@ -154,7 +154,7 @@ TEST_F(Scrolling, TheLoadedArrangementSizesTheThumbFromContentAndViewport) {
     EXPECT_EQ(pane->size(), ZSize(100, 300)) << "the pane fits its child exactly";
     EXPECT_EQ(bar->contentSize(), 300);
     EXPECT_EQ(bar->pageSize(), 100);
-    EXPECT_EQ(bar->position(), 0);
+    EXPECT_EQ(bar->scrollPosition(), 0);
     EXPECT_EQ(bar->maxPosition(), 200);
     EXPECT_EQ(thumbLength(), 31) << "truncate(95 x 100 / 300)";
     EXPECT_EQ(thumbY(), 0);
@@ -184,13 +184,13 @@ TEST_F(Scrolling, WheelStepsOverTheContentScrollByFourContentsPerPageWithinRange
     for (const auto& c : cases) {
         SCOPED_TRACE(c.steps);
         wheelAt(50, 50, c.steps);
-        EXPECT_EQ(bar->position(), c.position);
+        EXPECT_EQ(bar->scrollPosition(), c.position);
         EXPECT_EQ(thumbY(), c.thumbY);
         EXPECT_EQ(pane->position(), ZPoint(0, -c.position));
         EXPECT_EQ(changes.count, ++emitted) << "every layout emits, also at the limit";
     }
     wheelAt(115, 50, -1);
-    EXPECT_EQ(bar->position(), 12) << "the wheel over the scrollbar itself";
+    EXPECT_EQ(bar->scrollPosition(), 12) << "the wheel over the scrollbar itself";
     EXPECT_EQ(inputLog(), std::vector<std::string>()) << "nothing reached the window";
 }
 
@@ -198,11 +198,11 @@ TEST_F(Scrolling, SmallContentFillsTheTrackAndTakesNoWheelSteps) {
     load(60);
     EXPECT_EQ(thumbLength(), 100);
     bar->setPosition(50);
-    EXPECT_EQ(bar->position(), 0);
+    EXPECT_EQ(bar->scrollPosition(), 0);
     EXPECT_EQ(pane->y(), 0);
     const int before = changes.count;
     wheelAt(50, 30, -3);
-    EXPECT_EQ(bar->position(), 0);
+    EXPECT_EQ(bar->scrollPosition(), 0);
     EXPECT_EQ(changes.count, before);
 }
 
@@ -213,7 +213,7 @@ TEST_F(Scrolling, APageOfNoExtentTakesNoWheelStepsAndKeepsTheShortestThumb) {
     EXPECT_EQ(thumbLength(), ZCtrlScrollbar::kMinThumbLength);
     const int before = changes.count;
     wheelAt(115, 50, -1);
-    EXPECT_EQ(bar->position(), 0);
+    EXPECT_EQ(bar->scrollPosition(), 0);
     EXPECT_EQ(changes.count, before);
     bar->setSizes(-5, -7);
     EXPECT_EQ(bar->contentSize(), 0);
@@ -233,7 +233,7 @@ TEST_F(Scrolling, DraggingTheThumbFollowsTheMouseAndKeepsTheReleaseToItself) {
     for (const auto& m : moves) {
         SCOPED_TRACE(m.y);
         drag(115, m.y);
-        EXPECT_EQ(bar->position(), m.position);
+        EXPECT_EQ(bar->scrollPosition(), m.position);
         EXPECT_EQ(thumbY(), m.thumbY);
         EXPECT_EQ(pane->y(), -m.position);
     }
@@ -246,17 +246,17 @@ TEST_F(Scrolling, APressOnTheTrackBringsTheThumbThereAndKeepsFollowing) {
     load(300);
     press(115, 90); // local y 80, below the thumb: its lower end comes to the press
     EXPECT_FALSE(bar->isDragging());
-    EXPECT_EQ(bar->position(), 142) << "(80 - 31) x 200 / 69";
+    EXPECT_EQ(bar->scrollPosition(), 142) << "(80 - 31) x 200 / 69";
     EXPECT_EQ(thumbY(), 48);
     EXPECT_EQ(bar->grabPoint(), ZPoint(5, 32));
     drag(115, 100);
-    EXPECT_EQ(bar->position(), 168) << "(90 - 32) x 200 / 69";
+    EXPECT_EQ(bar->scrollPosition(), 168) << "(90 - 32) x 200 / 69";
     EXPECT_EQ(thumbY(), 57);
     lift(115, 100);
     EXPECT_EQ(inputLog(), std::vector<std::string>({"win up 115 100"})) << "passed on to the parent";
     log.clear();
     press(115, 20); // local y 10, above the thumb: its start comes to the press
-    EXPECT_EQ(bar->position(), 28) << "10 x 200 / 69";
+    EXPECT_EQ(bar->scrollPosition(), 28) << "10 x 200 / 69";
     lift(115, 20);
 }
 
@@ -278,7 +278,7 @@ TEST_F(Scrolling, EnsureVisibleScrollsRowsIntoViewThroughTheGroupsAbove) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row.top);
         pane->ensureVisible(c.row, c.alignBottom);
-        EXPECT_EQ(bar->position(), c.position);
+        EXPECT_EQ(bar->scrollPosition(), c.position);
         EXPECT_EQ(pane->y(), -c.position);
     }
 }
@@ -325,13 +325,13 @@ TEST_F(Scrolling, ADestroyedGroupLeavesItsScrollbarWithoutItsConnection) {
 TEST_F(Scrolling, CopiesTakeTheStateWithoutConnections) {
     load(300);
     wheelAt(50, 50, -2);
-    ASSERT_EQ(bar->position(), 24);
+    ASSERT_EQ(bar->scrollPosition(), 24);
     auto* copy = dynamic_cast<ZCtrlGroup*>(group->clone());
     ASSERT_NE(copy, nullptr);
     auto* copiedBar = dynamic_cast<ZCtrlScrollbar*>(copy->verticalScrollbar());
     ASSERT_NE(copiedBar, nullptr);
     EXPECT_STREQ(copiedBar->className(), "ZCtrlVerticalScrollbar");
-    EXPECT_EQ(copiedBar->position(), 24);
+    EXPECT_EQ(copiedBar->scrollPosition(), 24);
     EXPECT_EQ(copiedBar->contentSize(), 300);
     EXPECT_EQ(copiedBar->pageSize(), 100);
     EXPECT_EQ(copiedBar->positionChangedSignal().connectionCount(), 0);
@@ -378,7 +378,7 @@ TEST_F(HorizontalBar, TheThumbRunsAlongXAndEveryOffsetIsLaidOut) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.position);
         bar->setPosition(c.position);
-        EXPECT_EQ(bar->position(), c.stored);
+        EXPECT_EQ(bar->scrollPosition(), c.stored);
         EXPECT_EQ(bar->thumb()->x(), c.thumbX);
         EXPECT_EQ(changes.count, ++emitted);
     }
@@ -386,12 +386,12 @@ TEST_F(HorizontalBar, TheThumbRunsAlongXAndEveryOffsetIsLaidOut) {
     EXPECT_EQ(changes.count, ++emitted) << "an unchanged position is laid out and emitted again";
     ZWheelEvent towardsUser(0, 0, 0, -1);
     bar->mouseWheel(towardsUser);
-    EXPECT_EQ(bar->position(), 12);
+    EXPECT_EQ(bar->scrollPosition(), 12);
 }
 
 TEST(VerticalBar, UnchangedPositionsAreNotLaidOutAgainAndThePositionStartsUnset) {
     auto* bar = new ZCtrlVerticalScrollbar(nullptr, "V");
-    EXPECT_EQ(bar->position(), -1);
+    EXPECT_EQ(bar->scrollPosition(), -1);
     bar->setSize(ZSize(10, 100));
     bar->setSizes(300, 100);
     Counter changes;
@@ -403,17 +403,20 @@ TEST(VerticalBar, UnchangedPositionsAreNotLaidOutAgainAndThePositionStartsUnset)
     bar->setThumbOffset(ZPoint(0, -30), false);
     EXPECT_EQ(changes.count, 1) << "offsets meaning the current position do nothing";
     bar->setPosition(-20);
-    EXPECT_EQ(bar->position(), 0) << "a negative position comes into range";
+    EXPECT_EQ(bar->scrollPosition(), 0) << "a negative position comes into range";
     EXPECT_EQ(changes.count, 2);
     bar->setPosition(2000000000);
-    EXPECT_EQ(bar->position(), 200);
+    EXPECT_EQ(bar->scrollPosition(), 200);
     EXPECT_EQ(bar->thumb()->y(), 69);
     ZWheelEvent far(0, 0, 0, -2000000000);
     bar->mouseWheel(far);
-    EXPECT_EQ(bar->position(), 200) << "a huge step count saturates";
+    EXPECT_EQ(bar->scrollPosition(), 200) << "a huge step count saturates";
     ZWheelEvent back(0, 0, 0, 2000000000);
     bar->mouseWheel(back);
-    EXPECT_EQ(bar->position(), 0);
+    EXPECT_EQ(bar->scrollPosition(), 0);
+    bar->setPosition(ZPoint(3, 4));
+    EXPECT_EQ(bar->position(), ZPoint(3, 4)) << "a point places the element";
+    EXPECT_EQ(bar->scrollPosition(), 0);
     bar->release();
 }
 
