@@ -95,7 +95,7 @@ protected:
         ASSERT_TRUE(win->loadFromMemory(layout.data(), static_cast<int>(layout.size())));
         win->show();
         group = dynamic_cast<ZCtrlGroup*>(win->findChild("G", "ZCtrlGroup"));
-        bar = dynamic_cast<ZCtrlScrollbar*>(win->findChild("V", "ZCtrlVerticalScrollbar"));
+        bar = dynamic_cast<ZCtrlScrollbar*>(win->findChildOfClass("ZCtrlScrollbar"));
         pane = win->findChild("P", "ZCtrlScrollArea");
         ASSERT_NE(group, nullptr);
         ASSERT_NE(bar, nullptr);
@@ -281,6 +281,37 @@ TEST_F(Scrolling, EnsureVisibleScrollsRowsIntoViewThroughTheGroupsAbove) {
         EXPECT_EQ(bar->scrollPosition(), c.position);
         EXPECT_EQ(pane->y(), -c.position);
     }
+    // The content is a group without scrolling parts, and the row lies inside it: it changes
+    // nothing itself, and its parents still scroll.
+    auto* inner = dynamic_cast<ZCtrlGroup*>(content);
+    ASSERT_NE(inner, nullptr);
+    inner->ensureVisible(ZRect(0, 120, 1, 129), false);
+    EXPECT_EQ(bar->scrollPosition(), 120);
+    EXPECT_EQ(inner->position(), ZPoint(0, 0));
+    EXPECT_EQ(inputLog(), std::vector<std::string>());
+}
+
+TEST_F(Scrolling, AGroupHoldingThePaneItselfIsTheViewportOfAHorizontalBar) {
+    load("<RecordingWindow>" + sizeXml(200, 160) + "<ZCtrlGroup Name='G'>" + sizeXml(100, 110) +
+         "<ZCtrlHorizontalScrollbar Name='H'>" + positionXml(0, 100) + sizeXml(100, 10) +
+         "</ZCtrlHorizontalScrollbar><ZCtrlScrollArea Name='P'><ZCtrlGroup Name='content' MouseSelectable='True'>" +
+         sizeXml(10, 10) + "</ZCtrlGroup></ZCtrlScrollArea></ZCtrlGroup></RecordingWindow>");
+    EXPECT_EQ(group->verticalScrollbar(), nullptr);
+    ASSERT_EQ(group->horizontalScrollbar(), bar);
+    EXPECT_EQ(group->viewport(), group);
+    win->findChild("content", "ZCtrlGroup")->setSize(ZSize(300, 50));
+    EXPECT_EQ(pane->size(), ZSize(300, 50));
+    EXPECT_EQ(bar->contentSize(), 300);
+    EXPECT_EQ(bar->pageSize(), 100) << "the group's own width";
+    EXPECT_EQ(bar->thumb()->size(), ZSize(31, 10));
+    wheelAt(50, 105, -1);
+    EXPECT_EQ(bar->scrollPosition(), 12);
+    EXPECT_EQ(pane->position(), ZPoint(-12, 0));
+    wheelAt(50, 20, -1);
+    EXPECT_EQ(bar->scrollPosition(), 12) << "without a vertical bar the wheel over the content goes up";
+    EXPECT_EQ(inputLog(), std::vector<std::string>({"win wheel -1 0"}));
+    bar->setPosition(100);
+    EXPECT_EQ(pane->position(), ZPoint(-98, 0));
 }
 
 TEST_F(Scrolling, ChildrenOfAGroupNeverDrawOutsideIt) {
