@@ -2,18 +2,20 @@
 // fitting to children, the scrollbars' thumb geometry, wheel, drags and track presses, scrolling
 // rectangles into view, clipped drawing, layout attributes, destruction and copies.
 #include "../xml/XMLTestSupport.h"
-#include "CPTimer.h"
 #include "ZCtrlGroup.h"
 #include "ZCtrlHorizontalScrollbar.h"
 #include "ZCtrlScrollArea.h"
 #include "ZCtrlScrollClipArea.h"
 #include "ZCtrlVerticalScrollbar.h"
+#include "CPImage.h"
+#include "ZDrawContext.h"
 #include "ZFSColor.h"
+#include "ZGraphicResizeBump.h"
 #include "ZLayoutWriter.h"
 #include "ZWindow.h"
 #include "ZWindowTestControls.h"
+#include "ZControlTestSupport.h"
 #include "ZWindowTestInput.h"
-#include "os/CPOSBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -21,21 +23,6 @@
 #include <vector>
 
 namespace {
-
-std::uint64_t gNow = 0;
-std::uint64_t fakeClock() {
-    return gNow;
-}
-
-struct Counter {
-    int count = 0;
-    ZCtrlBase* last = nullptr;
-    static void on(void* context, void* argument) {
-        auto* self = static_cast<Counter*>(context);
-        ++self->count;
-        self->last = *static_cast<ZCtrlBase**>(argument);
-    }
-};
 
 std::string sizeXml(int w, int h) {
     return "<Size width='" + std::to_string(w) + "' height='" + std::to_string(h) + "'/>";
@@ -47,8 +34,8 @@ std::string positionXml(int x, int y) {
 
 // A solid band of colour at y, 100 wide.
 std::string band(int y, int h, const char* rgb) {
-    return "<ZGraphicResizeBump Image='#SolidRect'>" + positionXml(0, y) + sizeXml(100, h) + "<ZFSColor " + rgb +
-           "/></ZGraphicResizeBump>";
+    return "<ZGraphicResizeBump Image='#SolidRect'>" + positionXml(0, y) + sizeXml(100, h) + "<ZFSColor " +
+           rgb + "/></ZGraphicResizeBump>";
 }
 
 // Group G at (10, 10), 110 x 100: a vertical scrollbar V at (100, 0) of 10 x 100 and a viewport
@@ -58,29 +45,22 @@ std::string band(int y, int h, const char* rgb) {
 // height when it is filled.
 std::string scrollLayout(int contentHeight, int viewHeight = 100) {
     const int third = contentHeight / 3;
-    return "<RecordingWindow>" + sizeXml(200, 160) + "<ZCtrlGroup Name='G'>" + positionXml(10, 10) + sizeXml(110, 100) +
-           "<ZCtrlVerticalScrollbar Name='V'>" + positionXml(100, 0) + sizeXml(10, 100) +
+    return "<RecordingWindow>" + sizeXml(200, 160) + "<ZCtrlGroup Name='G'>" + positionXml(10, 10) +
+           sizeXml(110, 100) + "<ZCtrlVerticalScrollbar Name='V'>" + positionXml(100, 0) + sizeXml(10, 100) +
            "</ZCtrlVerticalScrollbar><ZCtrlScrollClipArea Name='C'>" + sizeXml(100, viewHeight) +
-           "<ZCtrlScrollArea Name='P'><ZCtrlGroup Name='content' MouseSelectable='True'>" +
-           sizeXml(100, 10) + band(0, third, "R='255'") + band(third, third, "G='255'") +
+           "<ZCtrlScrollArea Name='P'><ZCtrlGroup Name='content' MouseSelectable='True'>" + sizeXml(100, 10) +
+           band(0, third, "R='255'") + band(third, third, "G='255'") +
            band(2 * third, contentHeight - 2 * third, "B='255'") +
            "</ZCtrlGroup></ZCtrlScrollArea></ZCtrlScrollClipArea></ZCtrlGroup></RecordingWindow>";
 }
 
 class Scrolling : public ::testing::Test {
 protected:
-    void SetUp() override {
-        cposSetBackendPreference("headless");
-        gNow = 1000000;
-        CPOSTimer::setClock(&fakeClock);
-    }
     void TearDown() override {
         if (bar)
             bar->positionChangedSignal().disconnect(&changes);
         if (win)
             win->release();
-        CPOSTimer::setClock(nullptr);
-        cposSetBackendPreference(nullptr);
     }
     void load(int contentHeight, int viewHeight = 100) {
         load(scrollLayout(contentHeight, viewHeight));
@@ -100,7 +80,7 @@ protected:
         ASSERT_NE(group, nullptr);
         ASSERT_NE(bar, nullptr);
         ASSERT_NE(pane, nullptr);
-        bar->positionChangedSignal().connect(&changes, &Counter::on);
+        bar->positionChangedSignal().connect(&changes, &SignalCounter::on);
     }
     int thumbY() { return bar->thumb()->y(); }
     int thumbLength() { return bar->thumb()->height(); }
@@ -110,7 +90,7 @@ protected:
         win->onMouseWheel(mouse(0, x, y, steps));
     }
     void press(int x, int y) {
-        gNow += 1000;
+        HeadlessSession::now() += 1000;
         win->onLButtonDown(mouse(kButtonLeft, x, y));
     }
     void drag(int x, int y) { win->onMouseMove(mouse(kButtonLeft, x, y)); }
@@ -140,13 +120,14 @@ protected:
         return out;
     }
 
+    HeadlessSession session;
     std::vector<std::string> log;
     RecordingWindow* win = nullptr;
     ZCtrlGroup* group = nullptr;
     ZCtrlScrollbar* bar = nullptr;
     ZCtrlBase* pane = nullptr;
     ZCtrlBase* content = nullptr;
-    Counter changes;
+    SignalCounter changes;
 };
 
 TEST_F(Scrolling, TheLoadedArrangementSizesTheThumbFromContentAndViewport) {
@@ -294,7 +275,8 @@ TEST_F(Scrolling, EnsureVisibleScrollsRowsIntoViewThroughTheGroupsAbove) {
 TEST_F(Scrolling, AGroupHoldingThePaneItselfIsTheViewportOfAHorizontalBar) {
     load("<RecordingWindow>" + sizeXml(200, 160) + "<ZCtrlGroup Name='G'>" + sizeXml(100, 110) +
          "<ZCtrlHorizontalScrollbar Name='H'>" + positionXml(0, 100) + sizeXml(100, 10) +
-         "</ZCtrlHorizontalScrollbar><ZCtrlScrollArea Name='P'><ZCtrlGroup Name='content' MouseSelectable='True'>" +
+         "</ZCtrlHorizontalScrollbar><ZCtrlScrollArea Name='P'><ZCtrlGroup Name='content' "
+         "MouseSelectable='True'>" +
          sizeXml(10, 10) + "</ZCtrlGroup></ZCtrlScrollArea></ZCtrlGroup></RecordingWindow>");
     EXPECT_EQ(group->verticalScrollbar(), nullptr);
     ASSERT_EQ(group->horizontalScrollbar(), bar);
@@ -383,11 +365,11 @@ struct HorizontalBar : ::testing::Test {
         bar->setSize(ZSize(100, 10));
         bar->setSizes(300, 100);
         bar->layoutThumb();
-        bar->positionChangedSignal().connect(&changes, &Counter::on);
+        bar->positionChangedSignal().connect(&changes, &SignalCounter::on);
     }
     void TearDown() override { bar->release(); }
     ZCtrlHorizontalScrollbar* bar = nullptr;
-    Counter changes;
+    SignalCounter changes;
 };
 
 TEST_F(HorizontalBar, TheThumbRunsAlongXAndEveryOffsetIsLaidOut) {
@@ -425,8 +407,8 @@ TEST(VerticalBar, UnchangedPositionsAreNotLaidOutAgainAndThePositionStartsUnset)
     EXPECT_EQ(bar->scrollPosition(), -1);
     bar->setSize(ZSize(10, 100));
     bar->setSizes(300, 100);
-    Counter changes;
-    bar->positionChangedSignal().connect(&changes, &Counter::on);
+    SignalCounter changes;
+    bar->positionChangedSignal().connect(&changes, &SignalCounter::on);
     bar->setPosition(0);
     EXPECT_EQ(changes.count, 1) << "0 differs from the unset -1";
     bar->setPosition(0);
@@ -449,6 +431,36 @@ TEST(VerticalBar, UnchangedPositionsAreNotLaidOutAgainAndThePositionStartsUnset)
     EXPECT_EQ(bar->position(), ZPoint(3, 4)) << "a point places the element";
     EXPECT_EQ(bar->scrollPosition(), 0);
     bar->release();
+}
+
+// A parent of 20 x 20 with a child control of 40 x 40 painted solid, painted into a white image
+// through a context that does not clip children to their parents; what the child left at
+// (30, 30) blue.
+template <class Parent> bool paintOverflowingChild(Parent* parent) {
+    parent->setSize(ZSize(20, 20));
+    auto* child = new RecordingControl(parent, "child", nullptr);
+    child->setSize(ZSize(40, 40));
+    auto* solid = new ZGraphicResizeBump(nullptr, "solid");
+    child->graphics().appendChild(solid);
+    solid->setSize(ZSize(40, 40));
+    solid->setImage("#SolidRect");
+    solid->setFillStyle(ZFSColor(0xFF0000FFu));
+    CPImage image(60, 60, 0xFFFFFFFFu);
+    ZDrawContext dc(&image);
+    dc.clipToParent = false;
+    parent->paint(dc);
+    parent->release();
+    const auto blue = [&](int x, int y) {
+        return (image.pixel(x, y) & 0xFFFF00u) == 0 && (image.pixel(x, y) & 0xFF) > 240;
+    };
+    EXPECT_TRUE(blue(10, 10)) << "the child is painted inside its parent";
+    return blue(30, 30);
+}
+
+TEST(ZCtrlGroup, ClipsItsChildrenWhereAPlainControlDoesNot) {
+    EXPECT_TRUE(paintOverflowingChild(new RecordingControl(nullptr, "plain", nullptr)))
+        << "a plain control's child overflows";
+    EXPECT_FALSE(paintOverflowingChild(new ZCtrlGroup(nullptr, "group")));
 }
 
 // A group with a child control at a place and of a size.
@@ -498,7 +510,9 @@ TEST(ZCtrlGroup, AJustifiedChildKeepsItsFittedGroupStable) {
     const struct {
         ZSize other;
         ZSize group;
-    } steps[] = {{ZSize(10, 10), ZSize(50, 40)}, {ZSize(60, 10), ZSize(60, 40)}, {ZSize(60, 70), ZSize(60, 70)},
+    } steps[] = {{ZSize(10, 10), ZSize(50, 40)},
+                 {ZSize(60, 10), ZSize(60, 40)},
+                 {ZSize(60, 70), ZSize(60, 70)},
                  {ZSize(5, 5), ZSize(60, 70)}};
     for (const auto& s : steps) {
         SCOPED_TRACE(s.other.width);
@@ -516,8 +530,8 @@ TEST(ZCtrlGroup, TheAutoSizeAttributeReadsWithoutCaseAndWritesItsOwnSpelling) {
         int autoSize;
         const char* written; // null: not written
     } cases[] = {
-        {"both", 3, "Both"},           {"VERTICAL", 1, "Vertical"}, {"Horizontal", 2, "Horizontal"},
-        {"bOTh", 3, "Both"},           {"sideways", 2, "Horizontal"}, // other values keep the current one
+        {"both", 3, "Both"},        {"VERTICAL", 1, "Vertical"},   {"Horizontal", 2, "Horizontal"},
+        {"bOTh", 3, "Both"},        {"sideways", 2, "Horizontal"}, // other values keep the current one
         {nullptr, 2, "Horizontal"},
     };
     auto* group = new ZCtrlGroup(nullptr, nullptr);
@@ -526,8 +540,8 @@ TEST(ZCtrlGroup, TheAutoSizeAttributeReadsWithoutCaseAndWritesItsOwnSpelling) {
         SCOPED_TRACE(c.attribute ? c.attribute : "-");
         if (c.attribute)
             group->setAutoSize(c.autoSize == 3 ? 1 : c.autoSize);
-        const std::string layout =
-            std::string("<ZCtrlGroup") + (c.attribute ? std::string(" AutoSize='") + c.attribute + "'" : "") + "/>";
+        const std::string layout = std::string("<ZCtrlGroup") +
+                                   (c.attribute ? std::string(" AutoSize='") + c.attribute + "'" : "") + "/>";
         ASSERT_TRUE(group->loadFromMemory(layout.data(), static_cast<int>(layout.size())));
         EXPECT_EQ(group->autoSize(), c.autoSize);
         EXPECT_TRUE(group->shouldWrite());

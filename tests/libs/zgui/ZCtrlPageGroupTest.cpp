@@ -1,13 +1,12 @@
 // Page groups read from layouts: the page shown follows the "PageSwitch" button group's clicks
 // and setPage, the signals emitted, page indices, destruction and copies.
-#include "CPTimer.h"
 #include "ZCtrlButton.h"
 #include "ZCtrlButtonGroup.h"
 #include "ZCtrlPage.h"
 #include "ZCtrlPageGroup.h"
 #include "ZWindow.h"
+#include "ZControlTestSupport.h"
 #include "ZWindowTestInput.h"
-#include "os/CPOSBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::uint64_t gNow = 0;
-std::uint64_t fakeClock() {
-    return gNow;
-}
-
-struct Counter {
-    int count = 0;
-    ZCtrlBase* last = nullptr;
-    static void on(void* context, void* argument) {
-        auto* self = static_cast<Counter*>(context);
-        ++self->count;
-        self->last = *static_cast<ZCtrlBase**>(argument);
-    }
-};
 
 // A 20 x 20 button at x, y 10, with the state graphics "0" and "1".
 std::string button(const char* name, int x) {
@@ -42,21 +26,17 @@ std::string button(const char* name, int x) {
 
 std::string switchGroup(const char* name, int x) {
     return std::string("<ZCtrlButtonGroup Name='") + name + "'><Position x='" + std::to_string(x) +
-           "' y='0'/><Size width='60' height='40'/>" + button("b0", 0) + button("b1", 30) + "</ZCtrlButtonGroup>";
+           "' y='0'/><Size width='60' height='40'/>" + button("b0", 0) + button("b1", 30) +
+           "</ZCtrlButtonGroup>";
 }
 
 std::string page(const char* name) {
-    return std::string("<ZCtrlPage Name='") + name + "'><Position x='0' y='40'/><Size width='200' height='20'/>" +
-           "</ZCtrlPage>";
+    return std::string("<ZCtrlPage Name='") + name +
+           "'><Position x='0' y='40'/><Size width='200' height='20'/>" + "</ZCtrlPage>";
 }
 
 class Pages : public ::testing::Test {
 protected:
-    void SetUp() override {
-        cposSetBackendPreference("headless");
-        gNow = 1000000;
-        CPOSTimer::setClock(&fakeClock);
-    }
     void TearDown() override {
         if (pages)
             pages->pageChanged().disconnect(&changes);
@@ -64,8 +44,6 @@ protected:
             pageSwitch->selectionChanged().disconnect(&selections);
         if (win)
             win->release();
-        CPOSTimer::setClock(nullptr);
-        cposSetBackendPreference(nullptr);
     }
     // A page group over the window: the children given, then a page nested in a group.
     void load(const std::string& children) {
@@ -79,9 +57,9 @@ protected:
         pages = dynamic_cast<ZCtrlPageGroup*>(win->childByName("pages"));
         ASSERT_NE(pages, nullptr);
         pageSwitch = pages->pageSwitch();
-        pages->pageChanged().connect(&changes, &Counter::on);
+        pages->pageChanged().connect(&changes, &SignalCounter::on);
         if (pageSwitch)
-            pageSwitch->selectionChanged().connect(&selections, &Counter::on);
+            pageSwitch->selectionChanged().connect(&selections, &SignalCounter::on);
     }
     ZCtrlBase* find(const char* name) { return pages->findChildByName(name); }
     // "A" when A is shown and B hidden, "B" for the opposite, "AB" or "" otherwise.
@@ -96,16 +74,17 @@ protected:
     }
     // Window points.
     void clickAt(int x, int y = 20) {
-        gNow += 1000;
+        HeadlessSession::now() += 1000;
         win->onLButtonDown(mouse(kButtonLeft, x, y));
         win->onLButtonUp(mouse(0, x, y));
     }
 
+    HeadlessSession session;
     ZWindow* win = nullptr;
     ZCtrlPageGroup* pages = nullptr;
     ZCtrlButtonGroup* pageSwitch = nullptr;
-    Counter changes;
-    Counter selections;
+    SignalCounter changes;
+    SignalCounter selections;
 };
 
 TEST_F(Pages, SetPageShowsOnePageAndSelectsItsButtonWithoutAnySignal) {
