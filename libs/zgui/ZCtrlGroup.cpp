@@ -159,7 +159,9 @@ void ZCtrlGroup::ensureVisible(ZRect r, bool alignBottom) {
     if (scrollArea() && r.intersected(bounds()) != r) {
         if (ZCtrlScrollbar* v = verticalScrollbar()) {
             const long long edge = alignBottom ? static_cast<long long>(r.bottom) - (_height - 1) : r.top;
-            v->setPosition(clampToInt(static_cast<long long>(v->scrollPosition()) + edge));
+            // A bar not laid out yet (position -1) counts from the top.
+            const long long current = v->scrollPosition() > 0 ? v->scrollPosition() : 0;
+            v->setPosition(clampToInt(current + edge));
             invalidateAll();
         }
     }
