@@ -5,6 +5,7 @@
 #include "PluginEnvironment.h"
 #include "StateTestSupport.h"
 
+#include "CPBitmap.h"
 #include "CPImage.h"
 #include "CPRegistry.h"
 #include "CPResources.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,29 @@ TEST(PluginEnvironment, ImagesAreCachedAtAttachAndGivenBackAtDetach) {
     EXPECT_FALSE(guiResourcesLoaded());
     EXPECT_EQ(CPImageCache::find(name), nullptr) << "the cache holds none of the references taken";
     releaseGuiResources();
+    setResourceFolder(std::string());
+}
+
+TEST(PluginEnvironment, AnImageFileOfTheResourceFolderReplacesTheModulesImageOfItsName) {
+    TestContent content;
+    setModuleInstance(&ondevarModuleResources());
+    const CPResourceIndex& images = resourceIndex("ZIMG");
+    ASSERT_FALSE(images.empty());
+    const std::string name = images.begin()->first;
+    std::filesystem::create_directories(content.folder() + "Resources");
+    CPBitmap file;
+    file.resize(3, 5);
+    file.fill(0xFF123456u);
+    ASSERT_TRUE(file.saveFile(content.folder() + "Resources/" + name + ".ZIMG"));
+    loadGuiResources();
+    EXPECT_EQ(guiResourceCount(), static_cast<int>(images.size())) << "replaced, not added";
+    CPImage* cached = CPImageCache::find(name);
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(cached->width(), 3);
+    EXPECT_EQ(cached->height(), 5);
+    EXPECT_EQ(cached->pixel(1, 1), 0xFF123456u);
+    releaseGuiResources();
+    EXPECT_EQ(CPImageCache::find(name), nullptr);
     setResourceFolder(std::string());
 }
 
