@@ -39,6 +39,8 @@
 #include "ZCtrlScrollArea.h"
 #include "ZCtrlScrollClipArea.h"
 #include "ZCtrlVerticalScrollbar.h"
+// The list.
+#include "ZCtrlList.h"
 // Faders.
 #include "ZCtrlHorizontalFader.h"
 #include "ZCtrlHorizontalResizeFader.h"
@@ -68,7 +70,7 @@ const ZGUIBuiltinClass kBuiltinClasses[] = {
     {"ZCtrlComboBox", nullptr},
     {"ZCtrlComboBoxListView", nullptr},
     {"ZCtrlTextEdit", &createObject<ZCtrlTextEdit>},
-    {"ZCtrlList", nullptr},
+    {"ZCtrlList", &createObject<ZCtrlList>},
     {"ZCtrlFileList", nullptr},
     {"ZCtrlButtonGroup", &createObject<ZCtrlButtonGroup>},
     {"ZWindow", &createObject<ZWindow>},

@@ -72,6 +72,8 @@ const std::vector<KindRow>& kindTable() {
         {"ZCtrlHorizontalScrollbar", {"ZCtrlScrollbar", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         {"ZCtrlPageGroup", {"ZCtrlGroup", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         {"ZCtrlPage", {"ZCtrlGroup", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        // The list.
+        {"ZCtrlList", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         // Faders.
         {"ZCtrlVerticalFader", {"ZCtrlFader", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         {"ZCtrlHorizontalFader", {"ZCtrlFader", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
