@@ -39,7 +39,9 @@
 #include "ZCtrlScrollArea.h"
 #include "ZCtrlScrollClipArea.h"
 #include "ZCtrlVerticalScrollbar.h"
-// The list.
+// The list and the combo box.
+#include "ZCtrlComboBox.h"
+#include "ZCtrlComboBoxListView.h"
 #include "ZCtrlList.h"
 // Faders.
 #include "ZCtrlHorizontalFader.h"
@@ -67,8 +69,8 @@ const ZGUIBuiltinClass kBuiltinClasses[] = {
     {"ZCtrlGroup", &createObject<ZCtrlGroup>},
     {"ZCtrlScrollArea", &createObject<ZCtrlScrollArea>},
     {"ZCtrlScrollClipArea", &createObject<ZCtrlScrollClipArea>},
-    {"ZCtrlComboBox", nullptr},
-    {"ZCtrlComboBoxListView", nullptr},
+    {"ZCtrlComboBox", &createObject<ZCtrlComboBox>},
+    {"ZCtrlComboBoxListView", &createObject<ZCtrlComboBoxListView>},
     {"ZCtrlTextEdit", &createObject<ZCtrlTextEdit>},
     {"ZCtrlList", &createObject<ZCtrlList>},
     {"ZCtrlFileList", nullptr},
