@@ -503,20 +503,20 @@ TEST_F(ScrolledList, KeysScrollTheSelectedRowIntoView) {
             EXPECT_EQ(press(s.key), 1);
         EXPECT_EQ(list->selectedIndex(), s.selected);
         EXPECT_EQ(chosen, s.selected);
-        EXPECT_EQ(bar->position(), s.position);
+        EXPECT_EQ(bar->scrollPosition(), s.position);
         EXPECT_EQ(list->parentElement()->y(), -s.position) << "the pane follows";
     }
 }
 
 TEST_F(ScrolledList, ClicksHitTheScrolledRowAndTheWheelScrolls) {
     press(kKeyEnd);
-    ASSERT_EQ(bar->position(), 200);
+    ASSERT_EQ(bar->scrollPosition(), 200);
     win->onLButtonDown(mouse(kButtonLeft, 60, 15)); // list y 5 + 200
     win->onLButtonUp(mouse(0, 60, 15));
     EXPECT_EQ(chosen, 20);
     win->onMouseMove(mouse(0, 60, 15));
     win->onMouseWheel(mouse(0, 60, 15, 1));
-    EXPECT_EQ(bar->position(), 188) << "one step towards the user: 4 x 300 / 100 = 12 pixels";
+    EXPECT_EQ(bar->scrollPosition(), 188) << "one step towards the user: 4 x 300 / 100 = 12 pixels";
 }
 
 } // namespace
