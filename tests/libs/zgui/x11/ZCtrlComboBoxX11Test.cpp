@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "X11ForeignParent.h"
 #include "X11TestPump.h"
 #include "XvfbServer.h"
 #include "ZComboBoxTestLayout.h"
@@ -19,12 +20,6 @@
 #include "os/CPOSProcess.h"
 
 namespace {
-
-bool xdotool(const std::vector<std::string>& arguments) {
-    std::vector<std::string> command{"xdotool"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return cposRunProgram(command, nullptr).exitCode == 0;
-}
 
 struct Chosen {
     int count = 0;
@@ -53,12 +48,7 @@ TEST(ZCtrlComboBoxX11, OpenedByAClickAndAnEntryChosenFromTheDropDown) {
     Display* foreign = XOpenDisplay(server.display().c_str());
     ASSERT_NE(foreign, nullptr);
     cposSetBackendPreference("x11");
-    XSetWindowAttributes a;
-    a.background_pixel = 0x336699;
-    Window parent = XCreateWindow(foreign, RootWindow(foreign, DefaultScreen(foreign)), 0, 0, 240, 200, 0,
-                                  CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &a);
-    XMapWindow(foreign, parent);
-    XSync(foreign, False);
+    Window parent = createForeignParent(foreign, 240, 200);
     {
         Chosen chosen;
         int openings = 0;
