@@ -233,6 +233,17 @@ TEST_F(ComboBox, DestroyedWhileOpenLeavesNothingInTheWindow) {
     win->paintDirtyRects();
 }
 
+TEST_F(ComboBox, TheWindowClearedWhileOpen) {
+    clickCombo();
+    ASSERT_TRUE(open());
+    combo->itemChosen.disconnect(this);
+    combo->dropDownOpened.disconnect(this);
+    combo = nullptr;
+    win->clear();
+    EXPECT_EQ(win->childCount(), 0u);
+    EXPECT_EQ(win->focus(), nullptr);
+}
+
 TEST_F(ComboBox, CopiesFindTheirOwnDropDownAndCarryNoConnections) {
     std::unique_ptr<ZCtrlBase> copied(combo->clone());
     auto* copy = dynamic_cast<ZCtrlComboBox*>(copied.get());
