@@ -1,0 +1,423 @@
+// The editor's layouts against the names the editor looks up: every named element (and every
+// element found by its class alone) exists with its class under the right parent. Elements whose
+// class, or a container's class, the factory cannot create yet are checked in the layout text
+// with xmllint; the others in the tree the editor built. Also renders every page for a look
+// (PPM files in ONDEVAR_TEST_IMAGE_DIR when that is set).
+#include "EditorTestSupport.h"
+
+#include "CPEventPump.h"
+#include "CPTimer.h"
+#include "PluginEnvironment.h"
+#include "RunTool.h"
+#include "ZCtrlButtonGroup.h"
+#include "ZCtrlPageGroup.h"
+#include "ZGUIClassFactory.h"
+#include "ZTestImageDump.h"
+#include "os/CPOSBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// An element the editor finds: its name ("" = found by its class alone), its class, the layout
+// file that holds it, the chain of named containers it is looked up in ("Name:Class/..." from the
+// window; "" = the window) and whether it is a graphic (looked up in the last container's
+// graphics).
+struct LookedUp {
+    const char* name;
+    const char* cls;
+    const char* layout;
+    const char* within;
+    bool graphic;
+};
+
+constexpr const char* kMain = "ORO.xml";
+constexpr const char* kPresetList = "PresetList.xml";
+constexpr const char* kAudioList = "AudioFileList.xml";
+
+#define EARLY "~PageEdit:ZCtrlPage/~PageEditEarly:ZCtrlPage"
+#define TAIL "~PageEdit:ZCtrlPage/~PageEditTail:ZCtrlPage"
+#define ENVELOPE "~PageEdit:ZCtrlPage/~PageEditEnvelope:ZCtrlPage"
+#define EQPAGE "~PageEditEQ:ZCtrlPage"
+#define IMPORT "~PageImport:ZCtrlPage"
+#define SETUP "~PageSetup:ZCtrlPage"
+
+const LookedUp kLookedUp[] = {
+    // the window and its pages
+    {"", "ZCtrlPageGroup", kMain, "", false},
+    {"PageSwitch", "ZCtrlButtonGroup", kMain, "", false},
+    {"~BTPagePresets", "ZCtrlButton", kMain, "PageSwitch:ZCtrlButtonGroup", false},
+    {"~BTPageEdit", "ZCtrlButton", kMain, "PageSwitch:ZCtrlButtonGroup", false},
+    {"~BTPageImport", "ZCtrlButton", kMain, "PageSwitch:ZCtrlButtonGroup", false},
+    {"~BTPageSetup", "ZCtrlButton", kMain, "PageSwitch:ZCtrlButtonGroup", false},
+    {"PagePresets", "ZCtrlPage", kMain, "", false},
+    {"~PageEdit", "ZCtrlPage", kMain, "", false},
+    {"~PageImport", "ZCtrlPage", kMain, "", false},
+    {"~PageSetup", "ZCtrlPage", kMain, "", false},
+    {"~PageAbout", "ZCtrlPage", kMain, "", false},
+    {"~PageEditEQ", "ZCtrlPage", kMain, "", false},
+    {"~BTAbout", "ZCtrlButton", kMain, "", false},
+    {"~Process", "ZCtrlGroup", kMain, "", false},
+    {"~PresetName", "ZCtrlTextEdit", kMain, "", false},
+    {"", "ZCtrlToolTip", kMain, "", false},
+    {"#Text", "ZGraphicText", kMain, ":ZCtrlToolTip", true},
+    // the knob strip
+    {"~BTMuteIn", "ZCtrlButton", kMain, "", false},
+    {"~BTMonoIn", "ZCtrlButton", kMain, "", false},
+    {"~InGain", "ZCtrlPoti", kMain, "", false},
+    {"~InWidth", "ZCtrlPoti", kMain, "", false},
+    {"~OutWidth", "ZCtrlPoti", kMain, "", false},
+    {"~DWGain", "ZCtrlPoti", kMain, "", false},
+    {"#Text", "ZGraphicText", kMain, "~InGain:ZCtrlPoti", true},
+    {"#Text", "ZGraphicText", kMain, "~InWidth:ZCtrlPoti", true},
+    {"#Text", "ZGraphicText", kMain, "~OutWidth:ZCtrlPoti", true},
+    {"#Text", "ZGraphicText", kMain, "~DWGain:ZCtrlPoti", true},
+    {"~VUInputL", "ZCtrlVerticalResizeFader", kMain, "", false},
+    {"~VUInputR", "ZCtrlVerticalResizeFader", kMain, "", false},
+    {"~VUOutputL", "ZCtrlVerticalResizeFader", kMain, "", false},
+    {"~VUOutputR", "ZCtrlVerticalResizeFader", kMain, "", false},
+    {"~BTSParameterDisplay", "ZCtrlButtonGroup", kMain, "", false},
+    {"~BTP1", "ZCtrlButton", kMain, "~BTSParameterDisplay:ZCtrlButtonGroup", false},
+    {"~BTP2", "ZCtrlButton", kMain, "~BTSParameterDisplay:ZCtrlButtonGroup", false},
+    {"~BTP3", "ZCtrlButton", kMain, "~BTSParameterDisplay:ZCtrlButtonGroup", false},
+    {"~BTP4", "ZCtrlButton", kMain, "~BTSParameterDisplay:ZCtrlButtonGroup", false},
+    {"~BTP5", "ZCtrlButton", kMain, "~BTSParameterDisplay:ZCtrlButtonGroup", false},
+    {"~Caption", "ZGraphicText", kMain, "~BTP1:ZCtrlButton", true},
+    {"~Caption", "ZGraphicText", kMain, "~BTP5:ZCtrlButton", true},
+    {"", "ZCtrlTextEdit", kMain, "~BTP1:ZCtrlButton", false},
+    {"", "ZCtrlTextEdit", kMain, "~BTP5:ZCtrlButton", false},
+    {"~ParameterPotis", "ZCtrlGroup", kMain, "", false},
+    {"~LevelPotis", "ZCtrlGroup", kMain, "~ParameterPotis:ZCtrlGroup", false},
+    {"~LevelBiPotis", "ZCtrlGroup", kMain, "~ParameterPotis:ZCtrlGroup", false},
+    {"~PanPotis", "ZCtrlGroup", kMain, "~ParameterPotis:ZCtrlGroup", false},
+    {"~P1", "ZCtrlPoti", kMain, "~ParameterPotis:ZCtrlGroup/~LevelPotis:ZCtrlGroup", false},
+    {"~P5", "ZCtrlPoti", kMain, "~ParameterPotis:ZCtrlGroup/~LevelPotis:ZCtrlGroup", false},
+    {"~P1", "ZCtrlPoti", kMain, "~ParameterPotis:ZCtrlGroup/~LevelBiPotis:ZCtrlGroup", false},
+    {"~P5", "ZCtrlPoti", kMain, "~ParameterPotis:ZCtrlGroup/~LevelBiPotis:ZCtrlGroup", false},
+    {"~P1", "ZCtrlPoti", kMain, "~ParameterPotis:ZCtrlGroup/~PanPotis:ZCtrlGroup", false},
+    {"~P5", "ZCtrlPoti", kMain, "~ParameterPotis:ZCtrlGroup/~PanPotis:ZCtrlGroup", false},
+    // presets page
+    {"~Group", "ZCtrlGroup", kMain, "PagePresets:ZCtrlPage", false},
+    {"~PresetType", "ZCtrlComboBox", kMain, "PagePresets:ZCtrlPage", false},
+    {"~PresetSize", "ZCtrlComboBox", kMain, "PagePresets:ZCtrlPage", false},
+    {"~PresetApplication", "ZCtrlTextEdit", kMain, "PagePresets:ZCtrlPage", false},
+    {"~PresetFormat", "ZCtrlTextEdit", kMain, "PagePresets:ZCtrlPage", false},
+    {"~PresetLength", "ZCtrlTextEdit", kMain, "PagePresets:ZCtrlPage", false},
+    {"~MainPresetList", "OROPresetBrowser", kMain, "PagePresets:ZCtrlPage", false},
+    // edit pages
+    {"~PageEditGroup", "ZCtrlPageGroup", kMain, "~PageEdit:ZCtrlPage", false},
+    {"PageSwitch", "ZCtrlButtonGroup", kMain, "~PageEdit:ZCtrlPage/~PageEditGroup:ZCtrlPageGroup", false},
+    {"~PageEditEarly", "ZCtrlPage", kMain, "~PageEdit:ZCtrlPage/~PageEditGroup:ZCtrlPageGroup", false},
+    {"~PageEditTail", "ZCtrlPage", kMain, "~PageEdit:ZCtrlPage/~PageEditGroup:ZCtrlPageGroup", false},
+    {"~PageEditEnvelope", "ZCtrlPage", kMain, "~PageEdit:ZCtrlPage/~PageEditGroup:ZCtrlPageGroup", false},
+    {"~BTEarlyRef", "ZCtrlButton", kMain, "~PageEdit:ZCtrlPage/PageSwitch:ZCtrlButtonGroup", false},
+    {"~BTTail", "ZCtrlButton", kMain, "~PageEdit:ZCtrlPage/PageSwitch:ZCtrlButtonGroup", false},
+    {"~BTEnvelope", "ZCtrlButton", kMain, "~PageEdit:ZCtrlPage/PageSwitch:ZCtrlButtonGroup", false},
+    {"~BTPageEQ", "ZCtrlButton", kMain, "~PageEdit:ZCtrlPage", false},
+    // early reflections
+    {"~BTERComposer", "ZCtrlButton", kMain, EARLY, false},
+    {"~Group", "OROSampleControl", kMain, EARLY, false},
+    {"~FileText", "ZGraphicText", kMain, EARLY "/~Group:OROSampleControl", true},
+    {"~IRLength", "ZGraphicText", kMain, EARLY "/~Group:OROSampleControl", true},
+    {"SampleLine", "OROGraphicSample", kMain, EARLY "/~Group:OROSampleControl", true},
+    {"~BTERChannel", "ZCtrlButton", kMain, EARLY "/~Group:OROSampleControl", false},
+    {"~BTERStereoMode", "ZCtrlButton", kMain, EARLY "/~Group:OROSampleControl", false},
+    {"~BTERReverse", "ZCtrlButton", kMain, EARLY "/~Group:OROSampleControl", false},
+    {"~BTERFirst", "ZCtrlButton", kMain, EARLY "/~Group:OROSampleControl", false},
+    {"~BTERDir", "ZCtrlButton", kMain, EARLY "/~Group:OROSampleControl", false},
+    {"~ERPresetList", "OROPresetBrowser", kMain, EARLY, false},
+    {"~HDIRButton", "ZCtrlButton", kMain, EARLY "/~ERPresetList:OROPresetBrowser", false},
+    {"~UserButton", "ZCtrlButton", kMain, EARLY "/~ERPresetList:OROPresetBrowser", false},
+    {"", "ZCtrlButtonGroup", kMain, EARLY "/~ERPresetList:OROPresetBrowser", false},
+    {"~ComposerGroup", "ZCtrlGroup", kMain, EARLY, false},
+    {"~PatternButtons", "ZCtrlButtonGroup", kMain, EARLY "/~ComposerGroup:ZCtrlGroup", false},
+    {"0", "ZCtrlButton", kMain, EARLY "/~ComposerGroup:ZCtrlGroup/~PatternButtons:ZCtrlButtonGroup", false},
+    {"7", "ZCtrlButton", kMain, EARLY "/~ComposerGroup:ZCtrlGroup/~PatternButtons:ZCtrlButtonGroup", false},
+    {"14", "ZCtrlButton", kMain, EARLY "/~ComposerGroup:ZCtrlGroup/~PatternButtons:ZCtrlButtonGroup", false},
+    // tail
+    {"~BTTComposer", "ZCtrlButton", kMain, TAIL, false},
+    {"~Group", "OROSampleControl", kMain, TAIL, false},
+    {"~FileText", "ZGraphicText", kMain, TAIL "/~Group:OROSampleControl", true},
+    {"~IRLength", "ZGraphicText", kMain, TAIL "/~Group:OROSampleControl", true},
+    {"SampleLine", "OROGraphicSample", kMain, TAIL "/~Group:OROSampleControl", true},
+    {"~BTRTChannel", "ZCtrlButton", kMain, TAIL "/~Group:OROSampleControl", false},
+    {"~BTRTStereoMode", "ZCtrlButton", kMain, TAIL "/~Group:OROSampleControl", false},
+    {"~BTRTReverse", "ZCtrlButton", kMain, TAIL "/~Group:OROSampleControl", false},
+    {"~BTRTFirst", "ZCtrlButton", kMain, TAIL "/~Group:OROSampleControl", false},
+    {"~BTRTDir", "ZCtrlButton", kMain, TAIL "/~Group:OROSampleControl", false},
+    {"~IRTailPresetList", "OROPresetBrowser", kMain, TAIL, false},
+    {"~HDIRButton", "ZCtrlButton", kMain, TAIL "/~IRTailPresetList:OROPresetBrowser", false},
+    {"~UserButton", "ZCtrlButton", kMain, TAIL "/~IRTailPresetList:OROPresetBrowser", false},
+    {"", "ZCtrlButtonGroup", kMain, TAIL "/~IRTailPresetList:OROPresetBrowser", false},
+    {"~TailRenderGroup", "ZCtrlGroup", kMain, TAIL, false},
+    {"~Group", "ZCtrlGroup", kMain, TAIL "/~TailRenderGroup:ZCtrlGroup", false},
+    {"~TailDelay", "ZCtrlHorizontalFader", kMain, TAIL "/~TailRenderGroup:ZCtrlGroup", false},
+    {"~RoomSize", "ZCtrlHorizontalFader", kMain, TAIL "/~TailRenderGroup:ZCtrlGroup", false},
+    {"~Ambience", "ZCtrlHorizontalFader", kMain, TAIL "/~TailRenderGroup:ZCtrlGroup", false},
+    {"~Density", "ZCtrlHorizontalFader", kMain, TAIL "/~TailRenderGroup:ZCtrlGroup", false},
+    {"~Color", "ZCtrlHorizontalFader", kMain, TAIL "/~TailRenderGroup:ZCtrlGroup", false},
+    {"~TailDelay", "ZCtrlTextEdit", kMain, TAIL "/~TailRenderGroup:ZCtrlGroup", false},
+    {"~RoomSize", "ZCtrlTextEdit", kMain, TAIL "/~TailRenderGroup:ZCtrlGroup", false},
+    {"~Ambience", "ZCtrlTextEdit", kMain, TAIL "/~TailRenderGroup:ZCtrlGroup", false},
+    {"~Density", "ZCtrlTextEdit", kMain, TAIL "/~TailRenderGroup:ZCtrlGroup", false},
+    {"~Color", "ZCtrlTextEdit", kMain, TAIL "/~TailRenderGroup:ZCtrlGroup", false},
+    {"~RenderTailPresetList", "OROPresetBrowser", kMain, TAIL "/~TailRenderGroup:ZCtrlGroup", false},
+    // envelope
+    {"~Group", "OROSampleControl", kMain, ENVELOPE, false},
+    {"~FileText", "ZGraphicText", kMain, ENVELOPE "/~Group:OROSampleControl", true},
+    {"SampleLine", "OROGraphicSample", kMain, ENVELOPE "/~Group:OROSampleControl", true},
+    {"~BTEnvChannel", "ZCtrlButton", kMain, ENVELOPE "/~Group:OROSampleControl", false},
+    {"~BTEnvStereoMode", "ZCtrlButton", kMain, ENVELOPE "/~Group:OROSampleControl", false},
+    {"~BTEnvReverse", "ZCtrlButton", kMain, ENVELOPE "/~Group:OROSampleControl", false},
+    {"~ADSR", "OROEnvelope", kMain, ENVELOPE, false},
+    {"Line", "ZGraphicPolyLine", kMain, ENVELOPE "/~ADSR:OROEnvelope", true},
+    {"AttackNode", "ZGraphicGroup", kMain, ENVELOPE "/~ADSR:OROEnvelope", true},
+    {"ReleaseNode", "ZGraphicGroup", kMain, ENVELOPE "/~ADSR:OROEnvelope", true},
+    {"LengthNode", "ZGraphicGroup", kMain, ENVELOPE "/~ADSR:OROEnvelope", true},
+    // EQ overlay
+    {"~BTEQBack", "ZCtrlButton", kMain, EQPAGE, false},
+    {"~EQBTActive", "ZCtrlButton", kMain, EQPAGE, false},
+    {"~Group", "ZCtrlGroup", kMain, EQPAGE, false},
+    {"", "OROEQControl", kMain, EQPAGE "/~Group:ZCtrlGroup", false},
+    {"EQ", "ZGraphicEQ", kMain, EQPAGE "/:OROEQControl", true},
+    {"TNode", "ZGraphicCircle", kMain, EQPAGE "/:OROEQControl", true},
+    {"TNodeSelected", "ZGraphicCircle", kMain, EQPAGE "/:OROEQControl", true},
+    {"BTEQSelector", "ZCtrlButtonGroup", kMain, EQPAGE "/~Group:ZCtrlGroup", false},
+    {"~EQBTOn1", "ZCtrlButton", kMain, EQPAGE "/~Group:ZCtrlGroup", false},
+    {"~EQBTOn2", "ZCtrlButton", kMain, EQPAGE "/~Group:ZCtrlGroup", false},
+    {"~EQBTOn3", "ZCtrlButton", kMain, EQPAGE "/~Group:ZCtrlGroup", false},
+    {"~EQBTOn4", "ZCtrlButton", kMain, EQPAGE "/~Group:ZCtrlGroup", false},
+    {"~EQPresetList", "OROPresetBrowser", kMain, EQPAGE, false},
+    // import
+    {"~Group", "OROSampleControl", kMain, IMPORT, false},
+    {"~FileText1", "ZGraphicText", kMain, IMPORT "/~Group:OROSampleControl", true},
+    {"ImportSampleLine", "OROGraphicSample", kMain, IMPORT "/~Group:OROSampleControl", true},
+    {"~BTClear", "ZCtrlButton", kMain, IMPORT "/~Group:OROSampleControl", false},
+    {"~FileText2", "ZCtrlButton", kMain, IMPORT, false},
+    {"~FileText2", "ZGraphicText", kMain, IMPORT "/~FileText2:ZCtrlButton", true},
+    {"~FileText3", "ZCtrlButton", kMain, IMPORT, false},
+    {"~FileText3", "ZGraphicText", kMain, IMPORT "/~FileText3:ZCtrlButton", true},
+    {"~BTPIChannel", "ZCtrlButton", kMain, IMPORT, false},
+    {"~BTPIStereoMode", "ZCtrlButton", kMain, IMPORT, false},
+    {"~BTPIReverse", "ZCtrlButton", kMain, IMPORT, false},
+    {"~BTRemoveDirect", "ZCtrlButton", kMain, IMPORT, false},
+    {"~BTTrim", "ZCtrlButton", kMain, IMPORT, false},
+    {"~BTSaveModell", "ZCtrlButton", kMain, IMPORT, false},
+    {"~ImportAudioFileBrowser", "OROAudioFileBrowser", kMain, IMPORT, false},
+    // setup
+    {"~AuxCtrl1", "ZCtrlComboBox", kMain, SETUP, false},
+    {"~AuxCtrl2", "ZCtrlComboBox", kMain, SETUP, false},
+    {"~CPUcharge", "ZCtrlComboBox", kMain, SETUP, false},
+    {"~KnobMode", "ZCtrlComboBox", kMain, SETUP, false},
+    {"~BTTooltip", "ZCtrlButton", kMain, SETUP, false},
+    {"~BTRestore", "ZCtrlButton", kMain, SETUP, false},
+    {"~BTDefault", "ZCtrlButton", kMain, SETUP, false},
+    // about
+    {"~BTCloseAbout", "ZCtrlButton", kMain, "~PageAbout:ZCtrlPage", false},
+    {"~AboutTextGroup", "ZCtrlGroup", kMain, "~PageAbout:ZCtrlPage", false},
+    {"~Version", "ZGraphicText", kMain, "~PageAbout:ZCtrlPage/~AboutTextGroup:ZCtrlGroup", true},
+    // the browsers' content (the sub-layouts each browser reads)
+    {"~MaximizeButton", "ZCtrlButton", kPresetList, "PagePresets:ZCtrlPage/~MainPresetList:OROPresetBrowser", false},
+    {"~SaveButton", "ZCtrlButton", kPresetList, "PagePresets:ZCtrlPage/~MainPresetList:OROPresetBrowser", false},
+    {"~DeleteButton", "ZCtrlButton", kPresetList, "PagePresets:ZCtrlPage/~MainPresetList:OROPresetBrowser", false},
+    {"", "ZCtrlFileList", kPresetList, "PagePresets:ZCtrlPage/~MainPresetList:OROPresetBrowser", false},
+    {"~MaximizeButton", "ZCtrlButton", kPresetList, EQPAGE "/~EQPresetList:OROPresetBrowser", false},
+    {"", "ZCtrlFileList", kPresetList, EARLY "/~ERPresetList:OROPresetBrowser", false},
+    {"~DeleteButton", "ZCtrlButton", kPresetList, TAIL "/~IRTailPresetList:OROPresetBrowser", false},
+    {"~SaveButton", "ZCtrlButton", kPresetList, TAIL "/~TailRenderGroup:ZCtrlGroup/~RenderTailPresetList:OROPresetBrowser", false},
+    {"~MaximizeButton", "ZCtrlButton", kAudioList, IMPORT "/~ImportAudioFileBrowser:OROAudioFileBrowser", false},
+    {"", "ZCtrlFileList", kAudioList, IMPORT "/~ImportAudioFileBrowser:OROAudioFileBrowser", false},
+    // the two layouts of controls the window does not show
+    {"", "OROGateControl", "PageGate.xml", "", false},
+    {"", "ORODelayControl", "PageDelay.xml", "", false},
+};
+
+struct Step {
+    std::string name;
+    std::string cls;
+};
+
+std::vector<Step> chainOf(const LookedUp& row) {
+    std::vector<Step> steps;
+    std::stringstream in(row.within);
+    std::string item;
+    while (std::getline(in, item, '/')) {
+        const std::size_t colon = item.find(':');
+        steps.push_back({item.substr(0, colon), item.substr(colon + 1)});
+    }
+    return steps;
+}
+
+std::string describe(const LookedUp& row) {
+    return std::string(*row.name ? row.name : "(first)") + " " + row.cls + " in " + (*row.within ? row.within : "the window") +
+           " (" + row.layout + ")";
+}
+
+bool creatable(const std::string& cls) {
+    const ZGUIClassFactoryEntry* entry = ZGUIObject::sClassFactory.find(cls.c_str());
+    return entry && entry->create;
+}
+
+// The element as the layout text has it: the named containers of its own file, then itself.
+std::string xpathOf(const LookedUp& row) {
+    std::string path;
+    if (std::string(row.layout) == kMain) {
+        for (const Step& s : chainOf(row)) {
+            path += "//" + s.cls;
+            if (!s.name.empty())
+                path += "[@Name=\"" + s.name + "\"]";
+        }
+    }
+    path += "//" + std::string(row.cls);
+    if (*row.name)
+        path += "[@Name=\"" + std::string(row.name) + "\"]";
+    return path;
+}
+
+int countInLayout(const std::string& layout, const std::string& xpath) {
+    const RunResult r = run("xmllint --xpath " + quote("count(" + xpath + ")") + " " +
+                            quote(std::string(ONDEVAR_LAYOUT_DIR) + "/" + layout));
+    return r.status == 0 ? std::atoi(r.output.c_str()) : -1;
+}
+
+ZCtrlBase* findControl(ZCtrlBase* in, const std::string& name, const std::string& cls) {
+    if (name.empty())
+        return in->findChildOfClass(cls.c_str());
+    return in->findChild(name, cls.c_str());
+}
+
+class EditorLayout : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gEditorHost = EditorTestHost();
+        CPOSTimer::setClock(&editorTestClock);
+        cposSetBackendPreference("headless");
+        getPluginEnvironment();
+        effect = makeEffectWithEditor();
+        const int size[2] = {800, 500};
+        hostWindow.setSize(size);
+        hostWindow.show();
+        ASSERT_TRUE(editorOf(*effect)->open(reinterpret_cast<void*>(hostWindow.window())));
+    }
+    void TearDown() override {
+        if (effect)
+            editorOf(*effect)->close();
+        effect.reset();
+        hostWindow.destroyWindow();
+        CPOSTimer::setClock(nullptr);
+        cposSetBackendPreference(nullptr);
+    }
+    OROWindow& window() { return editorOf(*effect)->editorWindow(); }
+
+    TestContent content;
+    CPWidget hostWindow;
+    std::unique_ptr<ReverbEffect> effect;
+};
+
+TEST(EditorLayoutText, EveryLayoutIsWellFormed) {
+    for (const char* layout : {kMain, kPresetList, kAudioList, "PageGate.xml", "PageDelay.xml"}) {
+        const RunResult r = run("xmllint --noout " + quote(std::string(ONDEVAR_LAYOUT_DIR) + "/" + layout));
+        ASSERT_NE(r.status, 127) << "xmllint is not installed";
+        EXPECT_EQ(r.status, 0) << layout << ": " << r.output;
+    }
+}
+
+TEST(EditorLayoutText, EveryLookedUpElementIsInItsLayout) {
+    for (const LookedUp& row : kLookedUp)
+        EXPECT_GE(countInLayout(row.layout, xpathOf(row)), 1) << describe(row) << ": " << xpathOf(row);
+}
+
+TEST(EditorLayoutText, EveryBrowserReadsItsSubLayout) {
+    EXPECT_EQ(countInLayout(kMain, "//OROPresetBrowser[@ResourceName=\"PresetList.xml\"]"), 5);
+    EXPECT_EQ(countInLayout(kMain, "//OROPresetBrowser"), 5);
+    EXPECT_EQ(countInLayout(kMain, "//OROAudioFileBrowser[@ResourceName=\"AudioFileList.xml\"]"), 1);
+    EXPECT_EQ(countInLayout(kPresetList, "/OROPresetBrowser"), 1) << "the root names the browser's class";
+    EXPECT_EQ(countInLayout(kAudioList, "/OROAudioFileBrowser"), 1);
+    EXPECT_EQ(countInLayout(kMain, "//*[@UserPath][@UserPath!=\"user\"]"), 0) << "the user-model folder is \"user\"";
+    EXPECT_EQ(countInLayout(kMain, "//OROPresetBrowser[@UserPath=\"user\"][@HDirPath=\"Models\"]"), 2);
+}
+
+TEST(EditorLayoutText, TheGateAndDelayPagesStayOutOfTheWindow) {
+    EXPECT_EQ(countInLayout(kMain, "//ZCtrlPage[@ResourceName]"), 0);
+    EXPECT_EQ(countInLayout(kMain, "//aZCtrlPage[@ResourceName=\"PageGate.xml\"]"), 1);
+    EXPECT_EQ(countInLayout(kMain, "//aZCtrlPage[@ResourceName=\"PageDelay.xml\"]"), 1);
+    EXPECT_EQ(countInLayout("PageGate.xml", "/ZCtrlPage[@Name=\"PageGate\"]"), 1);
+    EXPECT_EQ(countInLayout("PageDelay.xml", "/ZCtrlPage[@Name=\"PageDelay\"]"), 1);
+}
+
+TEST_F(EditorLayout, EveryLookedUpElementTheFactoryCanBuildIsInTheTree) {
+    int checked = 0;
+    std::string textOnly;
+    for (const LookedUp& row : kLookedUp) {
+        if (std::string(row.layout).rfind("Page", 0) == 0)
+            continue; // never read into the window
+        bool buildable = creatable(row.cls);
+        for (const Step& s : chainOf(row))
+            buildable = buildable && creatable(s.cls);
+        if (!buildable) {
+            textOnly += "\n  " + describe(row);
+            continue;
+        }
+        ZCtrlBase* in = &window();
+        for (const Step& s : chainOf(row)) {
+            in = findControl(in, s.name, s.cls);
+            ASSERT_NE(in, nullptr) << describe(row) << ": no " << s.name << " " << s.cls;
+        }
+        if (row.graphic)
+            EXPECT_NE(in->graphics().findChild(row.name, row.cls), nullptr) << describe(row);
+        else
+            EXPECT_NE(findControl(in, row.name, row.cls), nullptr) << describe(row);
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+    if (!textOnly.empty())
+        std::printf("checked in the layout text only (a class the factory cannot build yet):%s\n", textOnly.c_str());
+}
+
+TEST_F(EditorLayout, TheMainPageGroupShowsOnePageAndTheTabsSwitchIt) {
+    auto* pages = dynamic_cast<ZCtrlPageGroup*>(window().childOfClass("ZCtrlPageGroup"));
+    ASSERT_NE(pages, nullptr) << "the first direct child page group";
+    const char* names[] = {"PagePresets", "~PageEdit", "~PageImport", "~PageSetup", "~PageAbout", "~PageEditEQ"};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(pages->indexOfPage(window().findPage(names[i])), i) << names[i];
+    auto* tabs = dynamic_cast<ZCtrlButtonGroup*>(pages->childByNameAndClass("PageSwitch", "ZCtrlButtonGroup"));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(static_cast<int>(pages->children().size()) - 1, pages->children().indexOf(tabs)) << "the tabs are drawn last";
+    auto* edit = dynamic_cast<ZCtrlPageGroup*>(window().findChild("~PageEditGroup", "ZCtrlPageGroup"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->indexOfPage(window().findPage("~PageEditEarly")), 0);
+    EXPECT_EQ(edit->indexOfPage(window().findPage("~PageEditTail")), 1);
+    EXPECT_EQ(edit->indexOfPage(window().findPage("~PageEditEnvelope")), 2);
+}
+
+TEST_F(EditorLayout, RendersEveryPage) {
+    auto* pages = dynamic_cast<ZCtrlPageGroup*>(window().childOfClass("ZCtrlPageGroup"));
+    auto* edit = dynamic_cast<ZCtrlPageGroup*>(window().findChild("~PageEditGroup", "ZCtrlPageGroup"));
+    ASSERT_NE(pages, nullptr);
+    ASSERT_NE(edit, nullptr);
+    struct Shot {
+        const char* file;
+        int page;
+        int section;
+    };
+    const Shot shots[] = {{"presets", 0, 0},       {"edit-early", 1, 0}, {"edit-tail", 1, 1}, {"edit-envelope", 1, 2},
+                          {"import", 2, 0},        {"setup", 3, 0},      {"about", 4, 0},     {"edit-eq", 5, 0}};
+    for (const Shot& s : shots) {
+        pages->setPage(s.page);
+        edit->setPage(s.section);
+        window().redrawRect(ZRect(0, 0, 749, 409));
+        window().paintDirtyRects();
+        const CPImage& image = window().backBuffer();
+        ASSERT_EQ(image.width(), 750);
+        ASSERT_EQ(image.height(), 410);
+        // the header and the strip are drawn on every page
+        EXPECT_NE(image.pixel(300, 20), image.pixel(300, 286)) << s.file;
+        dumpTestImage(image, s.file);
+    }
+}
+
+} // namespace
