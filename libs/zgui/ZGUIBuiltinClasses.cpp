@@ -31,6 +31,8 @@
 #include "ZGraphicResizable.h"
 #include "ZGraphicResizeBump.h"
 #include "ZGraphicText.h"
+// The envelope editor.
+#include "ZCtrlADSR.h"
 // Faders.
 #include "ZCtrlHorizontalFader.h"
 #include "ZCtrlHorizontalResizeFader.h"
@@ -64,7 +66,7 @@ const ZGUIBuiltinClass kBuiltinClasses[] = {
     {"ZCtrlFileList", nullptr},
     {"ZCtrlButtonGroup", &createObject<ZCtrlButtonGroup>},
     {"ZWindow", &createObject<ZWindow>},
-    {"ZCtrlADSR", nullptr},
+    {"ZCtrlADSR", &createObject<ZCtrlADSR>},
     {"ZCtrlVerticalScrollbar", nullptr},
     {"ZCtrlHorizontalScrollbar", nullptr},
     {"ZCtrlPageGroup", nullptr},

@@ -64,6 +64,8 @@ const std::vector<KindRow>& kindTable() {
         {"ZGraphicRect", {"ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
         {"ZGraphicCircle", {"ZGraphicLineBase", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
         {"ZGraphicPolyLine", {"ZGraphicLineBase", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        // The envelope editor.
+        {"ZCtrlADSR", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         // Faders.
         {"ZCtrlVerticalFader", {"ZCtrlFader", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         {"ZCtrlHorizontalFader", {"ZCtrlFader", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
