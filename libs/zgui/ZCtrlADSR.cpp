@@ -69,6 +69,11 @@ void ZCtrlADSR::loaded() {
     layoutEnvelope();
 }
 
+void ZCtrlADSR::finishLoad() {
+    ZCtrlBase::finishLoad();
+    layoutEnvelope();
+}
+
 void ZCtrlADSR::setSize(const ZSize& s) {
     ZCtrlBase::setSize(s);
     layoutEnvelope();
@@ -139,6 +144,9 @@ void ZCtrlADSR::layoutEnvelope() {
         const int cx = static_cast<int>(area.left + w * xs[i]);
         const int cy = static_cast<int>(area.top + h - h * static_cast<double>(ys[i]));
         node->setPosition(ZPoint(cx - node->width() / 2, cy - node->height() / 2));
+        // Image graphics are hit where their rendered image is opaque: kept rendered, a node
+        // can be grabbed before the control was first painted.
+        node->getImage();
     }
     line->releaseRenderedImage();
 }

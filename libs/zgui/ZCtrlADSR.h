@@ -28,6 +28,8 @@ public:
 
     // Missing graphics of a control read from a layout are made once it is read.
     void loaded() override;
+    // Alignment may have given the line its extent only now.
+    void finishLoad() override;
     void setSize(const ZSize& s) override;
     ZCtrlBase* clone() const override { return new ZCtrlADSR(*this); }
     void mouseMove(ZMouseEvent& e) override;

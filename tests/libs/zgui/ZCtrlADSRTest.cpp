@@ -55,14 +55,6 @@ struct Connections {
     Receiver attack, decay, sustain, release, changed;
 };
 
-ZGraphicBase* nodeOf(ZCtrlADSR* c, int i);
-
-// Renders the nodes of a control shown in no window, so that presses can hit them.
-void renderNodes(ZCtrlADSR* c) {
-    for (int i = 0; i < 4; ++i)
-        nodeOf(c, i)->getImage();
-}
-
 ZGraphicBase* nodeOf(ZCtrlADSR* c, int i) {
     switch (i) {
     case 0:
@@ -134,11 +126,8 @@ protected:
         env->setPosition(ZPoint(6, 4));
         env->setSize(size);
         connections = std::make_unique<Connections>(env, &signals);
-        paint();
         log.clear();
     }
-    // Image graphics are hit where their rendered image is opaque: the window paints before the
-    // user can press anything.
     void paint() {
         win->invalidateAll();
         win->paintDirtyRects();
@@ -406,7 +395,6 @@ TEST(ZCtrlADSRAlone, SurvivesAReceiverThatReleasesIt) {
     int changes = 0;
     env->attackChanged().connect(&held, &releaseControl);
     env->changed().connect(&changes, [](void* c, void*) { ++*static_cast<int*>(c); });
-    renderNodes(env);
     ZMouseEvent press(kButtonLeft, 35, 5);
     env->mouseDown(press);
     ZMouseEvent move(kButtonLeft, 55, 30);
@@ -431,7 +419,6 @@ TEST_F(Envelope, CopiesTakeSegmentsGraphicsAndTipButNoConnections) {
     EXPECT_NE(c->attackNode(), env->attackNode());
     EXPECT_EQ(c->attackChanged().connectionCount(), 0);
     EXPECT_EQ(c->changed().connectionCount(), 0);
-    renderNodes(c);
     ZMouseEvent press(kButtonLeft, 55, 30);
     c->mouseDown(press);
     ZMouseEvent move(kButtonLeft, 60, 30);
@@ -451,6 +438,17 @@ TEST(ZCtrlADSRFactory, CreatesByName) {
     EXPECT_TRUE(env->name().empty());
     EXPECT_EQ(env->parentElement(), nullptr);
     EXPECT_EQ(env->graphics().childCount(), 5u);
+}
+
+TEST_F(Envelope, ALayoutWithoutGraphicsGetsTheDefaultsPlacedOnTheReadSize) {
+    const std::string doc = "<RecordingWindow><ZCtrlADSR Name=\"loaded\"><Position x=\"10\" y=\"10\"/>"
+                            "<Size width=\"110\" height=\"60\"/></ZCtrlADSR></RecordingWindow>";
+    ASSERT_TRUE(loadLayout(*win, doc));
+    auto* loaded = static_cast<ZCtrlADSR*>(win->findChild("loaded", "ZCtrlADSR"));
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->graphics().childCount(), 5u);
+    EXPECT_EQ(loaded->lineGraphic()->frame(), ZRect(5, 5, 104, 54));
+    EXPECT_EQ(nodePlaces(loaded), kDefaultPlaces);
 }
 
 TEST_F(Envelope, LayoutGraphicsAreUsedAndOnlyMissingNodesMade) {
