@@ -1,18 +1,16 @@
 // A knob in a window on a private Xvfb server, turned by a real pointer drag and by wheel steps.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "X11TestHost.h"
 #include "X11TestPump.h"
 #include "XvfbServer.h"
 #include "ZCtrlPoti.h"
 #include "ZWindow.h"
 #include "os/CPOSBackend.h"
-#include "os/CPOSProcess.h"
 
 namespace {
 
@@ -21,37 +19,22 @@ void recordValue(void* context, void* argument) {
     static_cast<std::vector<float>*>(context)->push_back(static_cast<ZCtrlPoti*>(control)->value());
 }
 
-bool xdotool(const std::vector<std::string>& arguments) {
-    std::vector<std::string> command{"xdotool"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return cposRunProgram(command, nullptr).exitCode == 0;
-}
-
 TEST(ZCtrlPotiX11, TurnedByADragAndByWheelSteps) {
     if (!cposProgramOnPath("Xvfb") || !cposProgramOnPath("xdotool"))
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     XvfbServer server;
     if (!server.running())
         GTEST_SKIP() << "Xvfb did not start";
-    Display* foreign = XOpenDisplay(server.display().c_str());
-    ASSERT_NE(foreign, nullptr);
+    ForeignParent parent(server.display(), 200, 200);
+    ASSERT_TRUE(parent.open());
     cposSetBackendPreference("x11");
-    XSetWindowAttributes a;
-    a.background_pixel = 0x336699;
-    Window parent = XCreateWindow(foreign, RootWindow(foreign, DefaultScreen(foreign)), 0, 0, 200, 200, 0,
-                                  CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &a);
-    XMapWindow(foreign, parent);
-    XSync(foreign, False);
     const int savedMode = ZCtrlPoti::sMouseMode;
     ZCtrlPoti::sMouseMode = 2;
     {
         std::vector<float> emitted;
         auto host = std::make_unique<CPWidget>();
-        host->attach(parent, false);
-        auto* win = new ZWindow(nullptr, "editor", true);
-        win->create(host.get(), true);
-        win->setSize(ZSize(100, 100));
-        win->setPosition(ZPoint(10, 20));
+        host->attach(parent.window(), false);
+        ZWindow* win = createEditorWindow(*host, ZSize(100, 100), ZPoint(10, 20));
         auto* knob = new ZCtrlPoti(win, "knob");
         knob->setPosition(ZPoint(20, 20));
         knob->setSize(ZSize(40, 40));
@@ -85,8 +68,6 @@ TEST(ZCtrlPotiX11, TurnedByADragAndByWheelSteps) {
     ZCtrlPoti::sMouseMode = savedMode;
     EXPECT_EQ(cposActiveBackend(), nullptr);
     cposSetBackendPreference(nullptr);
-    XDestroyWindow(foreign, parent);
-    XCloseDisplay(foreign);
 }
 
 } // namespace

@@ -3,8 +3,6 @@
 // CLIPBOARD selection, and clicks in and out that change nothing.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -15,23 +13,16 @@
 #include <unistd.h>
 #include <vector>
 
+#include "X11TestHost.h"
 #include "X11TestPump.h"
 #include "XvfbServer.h"
 #include "ZCtrlTextEdit.h"
 #include "ZGraphicText.h"
-#include "ZWindow.h"
 #include "os/CPOSBackend.h"
-#include "os/CPOSProcess.h"
 
 extern char** environ;
 
 namespace {
-
-bool xdotool(const std::vector<std::string>& arguments) {
-    std::vector<std::string> command{"xdotool"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return cposRunProgram(command, nullptr).exitCode == 0;
-}
 
 // A folder of its own for the test's files, removed with its content.
 struct TempFolder {
@@ -106,23 +97,14 @@ TEST(ZCtrlTextEditX11, TypedIntoCommittedCancelledAndPastedInto) {
         GTEST_SKIP() << "Xvfb did not start";
     TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
-    Display* foreign = XOpenDisplay(server.display().c_str());
-    ASSERT_NE(foreign, nullptr);
+    ForeignParent parent(server.display(), 300, 100);
+    ASSERT_TRUE(parent.open());
     cposSetBackendPreference("x11");
-    XSetWindowAttributes a;
-    a.background_pixel = 0x336699;
-    Window parent = XCreateWindow(foreign, RootWindow(foreign, DefaultScreen(foreign)), 0, 0, 300, 100, 0,
-                                  CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &a);
-    XMapWindow(foreign, parent);
-    XSync(foreign, False);
     {
         Recorded recorded;
         auto host = std::make_unique<CPWidget>();
-        host->attach(parent, false);
-        auto* win = new ZWindow(nullptr, "editor", true);
-        win->create(host.get(), true);
-        win->setSize(ZSize(240, 40));
-        win->setPosition(ZPoint(10, 20));
+        host->attach(parent.window(), false);
+        ZWindow* win = createEditorWindow(*host, ZSize(240, 40), ZPoint(10, 20));
         auto* field = new ZCtrlTextEdit();
         win->appendChild(field);
         field->setPosition(ZPoint(10, 5));
@@ -217,8 +199,6 @@ TEST(ZCtrlTextEditX11, TypedIntoCommittedCancelledAndPastedInto) {
     }
     EXPECT_EQ(cposActiveBackend(), nullptr);
     cposSetBackendPreference(nullptr);
-    XDestroyWindow(foreign, parent);
-    XCloseDisplay(foreign);
 }
 
 } // namespace
