@@ -117,7 +117,8 @@ void ZCtrlADSR::layoutEnvelope() {
     if (!line)
         return;
     const ZRect area = ownerRect(line);
-    createMissingNodes();
+    if (mayCreateGraphics())
+        createMissingNodes();
 
     const double ax = _attack.x;
     const double dx = ax + static_cast<double>(_decay.x);
