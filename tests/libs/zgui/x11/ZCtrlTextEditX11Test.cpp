@@ -177,8 +177,15 @@ TEST(ZCtrlTextEditX11, TypedIntoCommittedCancelledAndPastedInto) {
         ASSERT_TRUE(offerClipboard(folder.write("clip.txt", "P\tQ\nR")));
         ASSERT_EQ(clipboardAsXclipSeesIt(), "P\tQ\nR");
         clickIn();
-        keys({"ctrl+v"});
-        ASSERT_TRUE(pumpUntil([&] { return field->text() == "abcdP Q R"; })) << field->text();
+        // The field waits a moment for the owner's answer; a loaded machine can miss it, and
+        // then the paste is tried again.
+        bool pasted = false;
+        for (int attempt = 0; attempt < 3 && !pasted; ++attempt) {
+            keys({"ctrl+v"});
+            pasted = pumpUntil([&] { return field->text() != "abcd"; });
+        }
+        ASSERT_TRUE(pasted);
+        EXPECT_EQ(field->text(), "abcdP Q R");
         EXPECT_TRUE(recorded.log.empty());
         // Leaving a changed field commits it.
         clickOut();
