@@ -1,7 +1,8 @@
-// The envelope editor on the headless backend: its default graphics and their places, scripted
+// The envelope editor on the headless backend with an injected clock: its default graphics and their places, scripted
 // drags of every node through the window (segments, node places, signals and their order),
 // clamping, overlapping nodes, controls without room for a line, copies and layouts.
 #include "CPImage.h"
+#include "ZControlTestSupport.h"
 #include "ZCtrlADSR.h"
 #include "ZFSColor.h"
 #include "ZGUIClassFactory.h"
@@ -9,7 +10,6 @@
 #include "ZGraphicTestSupport.h"
 #include "ZWindowTestControls.h"
 #include "ZWindowTestInput.h"
-#include "os/CPOSBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +107,7 @@ void expectSegments(const ZCtrlADSR* c, const std::vector<float>& expected) {
 class Envelope : public ::testing::Test {
 protected:
     void SetUp() override {
-        cposSetBackendPreference("headless");
+        session = std::make_unique<HeadlessSession>();
         win = new RecordingWindow(&log);
         win->setSize(ZSize(200, 120));
         win->show();
@@ -134,7 +134,7 @@ protected:
     }
     void TearDown() override {
         win->release();
-        cposSetBackendPreference(nullptr);
+        session.reset();
     }
     // Window coordinates of a point of the control (its origin is at 10, 10).
     static int wx(int localX) { return localX + 10; }
@@ -152,6 +152,7 @@ protected:
         return win->backBuffer().pixel(wx(lx), wy(ly));
     }
 
+    std::unique_ptr<HeadlessSession> session;
     std::vector<std::string> log;
     SignalLog signals;
     std::unique_ptr<Connections> connections;
