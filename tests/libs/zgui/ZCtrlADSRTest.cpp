@@ -218,6 +218,14 @@ TEST_F(Envelope, DrawsNodesOverTheLine) {
     const uint32_t away = pixelAt(20, 50);
     EXPECT_NE(onLine, away);
     EXPECT_LT(onLine & 0xFFu, 0x80u);
+
+    // A drag draws the line anew: the attack now rises from (5, 55) to (55, 30).
+    down(35, 5);
+    drag(55, 30);
+    up(55, 30);
+    EXPECT_LT(pixelAt(30, 42) & 0xFFu, 0x80u) << "on the new attack segment";
+    EXPECT_EQ(pixelAt(20, 30), away) << "the old segment is gone";
+    EXPECT_TRUE(nearColour(pixelAt(55, 30), 0xFFFF00u));
 }
 
 TEST_F(Envelope, DragsEachNodeFromItsPlace) {
