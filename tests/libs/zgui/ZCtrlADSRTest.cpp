@@ -1,6 +1,7 @@
-// The envelope editor on the headless backend with an injected clock: its default graphics and their places, scripted
-// drags of every node through the window (segments, node places, signals and their order),
-// clamping, overlapping nodes, controls without room for a line, copies and layouts.
+// The envelope editor on the headless backend with an injected clock: its default graphics and
+// their places, scripted drags of every node through the window (segments, node places, signals
+// and their order), clamping, overlapping nodes, controls without room for a line, copies and
+// layouts.
 #include "CPImage.h"
 #include "ZControlTestSupport.h"
 #include "ZCtrlADSR.h"
@@ -346,12 +347,13 @@ TEST_F(Envelope, OtherInputPassesToTheParent) {
         "G rdown 45 15 41 9 2",
         "G wheel 2",
     };
+    // The parent's button, move and wheel records (not its hover and focus records).
+    const std::vector<std::string> passed = {"G down ", "G up ", "G rdown ", "G rup ", "G move ", "G wheel "};
     std::vector<std::string> got;
     for (const std::string& line : log)
-        if (line.rfind("G ", 0) == 0 && line.rfind("G enter", 0) != 0 && line.rfind("G hover", 0) != 0 &&
-            line.rfind("G leave", 0) != 0 && line.find("changed") == std::string::npos &&
-            line.find("lost") == std::string::npos && line.find("gained") == std::string::npos)
-            got.push_back(line);
+        for (const std::string& prefix : passed)
+            if (line.rfind(prefix, 0) == 0)
+                got.push_back(line);
     EXPECT_EQ(got, expected);
     expectSegments(env, kDefaultSegments);
     EXPECT_TRUE(takeSignals().empty());
