@@ -1,16 +1,19 @@
 // A knob in a window on a private Xvfb server, turned by a real pointer drag and by wheel steps.
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "X11TestHost.h"
+#include "X11ForeignParent.h"
 #include "X11TestPump.h"
 #include "XvfbServer.h"
 #include "ZCtrlPoti.h"
 #include "ZWindow.h"
 #include "os/CPOSBackend.h"
+#include "os/CPOSProcess.h"
 
 namespace {
 
@@ -25,16 +28,20 @@ TEST(ZCtrlPotiX11, TurnedByADragAndByWheelSteps) {
     XvfbServer server;
     if (!server.running())
         GTEST_SKIP() << "Xvfb did not start";
-    ForeignParent parent(server.display(), 200, 200);
-    ASSERT_TRUE(parent.open());
+    Display* foreign = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(foreign, nullptr);
     cposSetBackendPreference("x11");
+    Window parent = createForeignParent(foreign, 200, 200);
     const int savedMode = ZCtrlPoti::sMouseMode;
     ZCtrlPoti::sMouseMode = 2;
     {
         std::vector<float> emitted;
         auto host = std::make_unique<CPWidget>();
-        host->attach(parent.window(), false);
-        ZWindow* win = createEditorWindow(*host, ZSize(100, 100), ZPoint(10, 20));
+        host->attach(parent, false);
+        auto* win = new ZWindow(nullptr, "editor", true);
+        win->create(host.get(), true);
+        win->setSize(ZSize(100, 100));
+        win->setPosition(ZPoint(10, 20));
         auto* knob = new ZCtrlPoti(win, "knob");
         knob->setPosition(ZPoint(20, 20));
         knob->setSize(ZSize(40, 40));
@@ -68,6 +75,8 @@ TEST(ZCtrlPotiX11, TurnedByADragAndByWheelSteps) {
     ZCtrlPoti::sMouseMode = savedMode;
     EXPECT_EQ(cposActiveBackend(), nullptr);
     cposSetBackendPreference(nullptr);
+    XDestroyWindow(foreign, parent);
+    XCloseDisplay(foreign);
 }
 
 } // namespace

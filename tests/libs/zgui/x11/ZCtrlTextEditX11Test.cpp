@@ -13,12 +13,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "X11TestHost.h"
+#include "X11ForeignParent.h"
 #include "X11TestPump.h"
 #include "XvfbServer.h"
 #include "ZCtrlTextEdit.h"
 #include "ZGraphicText.h"
+#include "ZWindow.h"
 #include "os/CPOSBackend.h"
+#include "os/CPOSProcess.h"
 
 extern char** environ;
 
@@ -97,14 +99,18 @@ TEST(ZCtrlTextEditX11, TypedIntoCommittedCancelledAndPastedInto) {
         GTEST_SKIP() << "Xvfb did not start";
     TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
-    ForeignParent parent(server.display(), 300, 100);
-    ASSERT_TRUE(parent.open());
+    Display* foreign = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(foreign, nullptr);
     cposSetBackendPreference("x11");
+    Window parent = createForeignParent(foreign, 300, 100);
     {
         Recorded recorded;
         auto host = std::make_unique<CPWidget>();
-        host->attach(parent.window(), false);
-        ZWindow* win = createEditorWindow(*host, ZSize(240, 40), ZPoint(10, 20));
+        host->attach(parent, false);
+        auto* win = new ZWindow(nullptr, "editor", true);
+        win->create(host.get(), true);
+        win->setSize(ZSize(240, 40));
+        win->setPosition(ZPoint(10, 20));
         auto* field = new ZCtrlTextEdit();
         win->appendChild(field);
         field->setPosition(ZPoint(10, 5));
@@ -206,6 +212,8 @@ TEST(ZCtrlTextEditX11, TypedIntoCommittedCancelledAndPastedInto) {
     }
     EXPECT_EQ(cposActiveBackend(), nullptr);
     cposSetBackendPreference(nullptr);
+    XDestroyWindow(foreign, parent);
+    XCloseDisplay(foreign);
 }
 
 } // namespace
