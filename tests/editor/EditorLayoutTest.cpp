@@ -5,7 +5,10 @@
 // (PPM files in ONDEVAR_TEST_IMAGE_DIR when that is set).
 #include "EditorTestSupport.h"
 
+#include "CPBinaryInputStream.h"
 #include "CPEventPump.h"
+#include "CPMemFile.h"
+#include "CPResources.h"
 #include "CPTimer.h"
 #include "PluginEnvironment.h"
 #include "RunTool.h"
@@ -17,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -347,6 +351,17 @@ TEST(EditorLayoutText, TheGateAndDelayPagesStayOutOfTheWindow) {
     EXPECT_EQ(countInLayout(kMain, "//aZCtrlPage[@ResourceName=\"PageDelay.xml\"]"), 1);
     EXPECT_EQ(countInLayout("PageGate.xml", "/ZCtrlPage[@Name=\"PageGate\"]"), 1);
     EXPECT_EQ(countInLayout("PageDelay.xml", "/ZCtrlPage[@Name=\"PageDelay\"]"), 1);
+}
+
+TEST_F(EditorLayout, EveryLayoutIsPackedIntoTheModule) {
+    // The content folder has no resource files, so the names open the module's own copies.
+    for (const char* layout : {kMain, kPresetList, kAudioList, "PageGate.xml", "PageDelay.xml"}) {
+        CPMemBinaryInputStream stream;
+        ASSERT_TRUE(openResource(stream, layout)) << layout;
+        EXPECT_EQ(static_cast<std::uintmax_t>(stream.memFile()->size()),
+                  std::filesystem::file_size(std::string(ONDEVAR_LAYOUT_DIR) + "/" + layout))
+            << layout;
+    }
 }
 
 TEST_F(EditorLayout, EveryLookedUpElementTheFactoryCanBuildIsInTheTree) {
