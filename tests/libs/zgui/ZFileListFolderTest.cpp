@@ -137,12 +137,18 @@ TEST(FileListFolder, AnUnreadableFolderYieldsNoEntries) {
     // A folder that vanished since it was listed cannot be read by anyone, root included.
     ZFileListFolder::read(tree.path("gone/"), files, found);
     EXPECT_TRUE(found.entries().empty());
-    if (!tree.lockedIsUnreadable()) {
-        std::cout << "[ SKIPPED  ] mode 000 does not keep this user (root) out; the vanished folder stands in\n";
-        return;
-    }
-    ZFileListFolder::read(tree.path("locked/"), files, found);
+    found.entries().clear();
+    CPFindList readable;
+    ZFileListFolder::read(tree.path("beta/"), files, readable);
+    const bool ran = tree.withLockedUnreadable([&] {
+        ZFileListFolder::read(tree.path("locked/"), files, found);
+        // The folder beside it still reads for that user.
+        ZFileListFolder::read(tree.path("beta/"), files, readable);
+    });
+    if (!ran)
+        GTEST_SKIP() << "no user that mode 000 keeps out (the vanished folder was tested)";
     EXPECT_TRUE(found.entries().empty());
+    EXPECT_EQ(readable.entries().size(), 2u);
 }
 
 } // namespace

@@ -54,6 +54,32 @@ public:
     // chmod 000 keeps the tests' own user out of "locked" (not so for root).
     bool lockedIsUnreadable() const { return _lockedIsUnreadable; }
 
+    // Runs what as a user whom mode 000 keeps out of "locked": the tests' own user, or for root
+    // the user "nobody" (the tree opened to everyone meanwhile). false when there is none.
+    template <class F> bool withLockedUnreadable(F what) {
+        if (_lockedIsUnreadable) {
+            what();
+            return true;
+        }
+        if (::geteuid() != 0)
+            return false;
+        const uid_t nobody = 65534;
+        ::chmod(_root.c_str(), 0755);
+        bool ran = false;
+        if (::seteuid(nobody) == 0) {
+            DIR* probe = ::opendir((_root + "locked").c_str());
+            if (probe)
+                ::closedir(probe);
+            else
+                what();
+            ran = probe == nullptr;
+            if (::seteuid(0) != 0)
+                ADD_FAILURE() << "could not return to root";
+        }
+        ::chmod(_root.c_str(), 0700);
+        return ran;
+    }
+
 private:
     void link(const char* target, const char* name) {
         if (::symlink(target, (_root + name).c_str()) != 0)
