@@ -138,7 +138,7 @@ ZGraphicBase* ZCtrlFileList::iconFor(const char* prefix, const std::string& exte
 }
 
 void ZCtrlFileList::addTextAndIcon(ZListRow* row, const std::string& text, ZGraphicBase* icon) {
-    row->cells.push_back(new ZListItemString(text, itemTemplate()));
+    row->addText(text, itemTemplate());
     row->setIcon(icon);
 }
 
@@ -174,8 +174,7 @@ ZCtrlFileList::RowInfo ZCtrlFileList::infoOf(ZListRow* row) const {
     if (!row)
         return info;
     info.index = _model->rows.indexOf(row);
-    if (!row->cells.empty())
-        row->cells[0]->text(info.name);
+    info.name = row->firstText();
     const auto* fileRow = dynamic_cast<const ZFileListRow*>(row);
     if (!fileRow)
         return info;
@@ -218,13 +217,6 @@ std::string ZCtrlFileList::selectedPath(int& kind) const {
     const RowInfo info = infoOf(_selectedRow);
     kind = info.kind;
     return info.path;
-}
-
-int ZCtrlFileList::rowIndexAt(int y) const {
-    if (_rowHeight <= 0 || y < 0)
-        return -1;
-    const int index = y / _rowHeight;
-    return index < static_cast<int>(_model->rows.size()) ? index : -1;
 }
 
 void ZCtrlFileList::rowSelected(ZListRow* row, int buttons) {
@@ -283,45 +275,21 @@ void ZCtrlFileList::openRow(const RowInfo& row) {
 
 // ---- Input
 
-void ZCtrlFileList::mouseDown(ZMouseEvent& e) {
-    const int index = rowIndexAt(e.localY);
-    if (index < 0)
-        return;
-    Hold hold(this);
-    ZListRow* row = _model->rows[static_cast<std::size_t>(index)];
-    const ZRect line(0, index * _rowHeight, width() - 1, (index + 1) * _rowHeight - 1);
-    if (e.localX < _indentation) {
-        // Opening lists another folder: nothing of the clicked row is used afterwards.
-        openRow(infoOf(row));
-        redrawRect(bounds());
-        return;
-    }
-    if (_selectionMode & 0x10) {
-        row->selected = !row->selected;
-        if (row->selected)
-            rowSelected(row, e.buttons);
-        else
-            rowDeselected(row);
-    } else {
-        clearSelection();
-        row->selected = true;
-        rowSelected(row, e.buttons);
-    }
-    // The line's rectangle was taken before the signals: a receiver may have deleted the row.
-    redrawRect(line);
-}
+// The list's own click handling opens a row clicked in the icon column (toggleExpanded) and
+// selects any other; it reads nothing of the row after the signals.
 
 void ZCtrlFileList::mouseDoubleClick(ZMouseEvent& e) {
-    const int index = rowIndexAt(e.localY);
-    if (index < 0)
+    ZListRow* under = rowAtY(e.localY);
+    if (!under)
         return;
     // In the icon column the press before this one has opened the row already.
     if (e.localX < _indentation)
         return;
     Hold hold(this);
-    const RowInfo row = infoOf(_model->rows[static_cast<std::size_t>(index)]);
+    // Taken before the click's signals, which may delete every row.
+    const RowInfo row = infoOf(under);
     const unsigned listing = _listing;
-    mouseDown(e);
+    ZCtrlList::mouseDown(e);
     // A receiver of the click's signals that listed another folder has moved on already.
     if (listing == _listing)
         openRow(row);

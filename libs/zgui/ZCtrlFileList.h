@@ -28,7 +28,6 @@ public:
 
     void finishLoad() override;
     ZCtrlBase* clone() const override { return new ZCtrlFileList(*this); }
-    void mouseDown(ZMouseEvent& e) override;
     void mouseDoubleClick(ZMouseEvent& e) override;
     int keyDown(ZKeyEvent& e) override;
     void rowSelected(ZListRow* row, int buttons) override;
@@ -72,7 +71,6 @@ private:
         std::string target; // the folder that opening the row lists
     };
     RowInfo infoOf(ZListRow* row) const;
-    int rowIndexAt(int y) const;
     void rebuild(const std::string& path);
     void openRow(const RowInfo& row);
     ZGraphicBase* iconFor(const char* prefix, const std::string& extension, ZGraphicBase* fallback);

@@ -1,5 +1,3 @@
 #include "ZFileListRow.h"
 
-ZFileListRow::ZFileListRow(ZListModel& model, int k) : kind(k) {
-    model.rows.push_back(this);
-}
+ZFileListRow::ZFileListRow(ZListModel& model, int k) : ZListRow(&model), kind(k) {}

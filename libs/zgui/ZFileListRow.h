@@ -2,7 +2,7 @@
 
 #include "CPFileInfo.h"
 #include "CPVolumeInfo.h"
-#include "ZCtrlList.h"
+#include "ZListModel.h"
 
 #include <string>
 

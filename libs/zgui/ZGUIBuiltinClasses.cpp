@@ -31,6 +31,20 @@
 #include "ZGraphicResizable.h"
 #include "ZGraphicResizeBump.h"
 #include "ZGraphicText.h"
+// Groups, scroll areas, scrollbars and pages.
+#include "ZCtrlGroup.h"
+#include "ZCtrlHorizontalScrollbar.h"
+#include "ZCtrlPage.h"
+#include "ZCtrlPageGroup.h"
+#include "ZCtrlScrollArea.h"
+#include "ZCtrlScrollClipArea.h"
+#include "ZCtrlVerticalScrollbar.h"
+// The list and the combo box.
+#include "ZCtrlComboBox.h"
+#include "ZCtrlComboBoxListView.h"
+#include "ZCtrlList.h"
+// The file list.
+#include "ZCtrlFileList.h"
 // Faders.
 #include "ZCtrlHorizontalFader.h"
 #include "ZCtrlHorizontalResizeFader.h"
@@ -54,21 +68,21 @@ const ZGUIBuiltinClass kBuiltinClasses[] = {
     {"ZCtrlHorizontalResizeFader", &createObject<ZCtrlHorizontalResizeFader>},
     {"ZCtrlVerticalResizeFader", &createObject<ZCtrlVerticalResizeFader>},
     {"ZCtrlInverseVerticalResizeFader", &createObject<ZCtrlInverseVerticalResizeFader>},
-    {"ZCtrlGroup", nullptr},
-    {"ZCtrlScrollArea", nullptr},
-    {"ZCtrlScrollClipArea", nullptr},
-    {"ZCtrlComboBox", nullptr},
-    {"ZCtrlComboBoxListView", nullptr},
+    {"ZCtrlGroup", &createObject<ZCtrlGroup>},
+    {"ZCtrlScrollArea", &createObject<ZCtrlScrollArea>},
+    {"ZCtrlScrollClipArea", &createObject<ZCtrlScrollClipArea>},
+    {"ZCtrlComboBox", &createObject<ZCtrlComboBox>},
+    {"ZCtrlComboBoxListView", &createObject<ZCtrlComboBoxListView>},
     {"ZCtrlTextEdit", &createObject<ZCtrlTextEdit>},
-    {"ZCtrlList", nullptr},
-    {"ZCtrlFileList", nullptr},
+    {"ZCtrlList", &createObject<ZCtrlList>},
+    {"ZCtrlFileList", &createObject<ZCtrlFileList>},
     {"ZCtrlButtonGroup", &createObject<ZCtrlButtonGroup>},
     {"ZWindow", &createObject<ZWindow>},
     {"ZCtrlADSR", nullptr},
-    {"ZCtrlVerticalScrollbar", nullptr},
-    {"ZCtrlHorizontalScrollbar", nullptr},
-    {"ZCtrlPageGroup", nullptr},
-    {"ZCtrlPage", nullptr},
+    {"ZCtrlVerticalScrollbar", &createObject<ZCtrlVerticalScrollbar>},
+    {"ZCtrlHorizontalScrollbar", &createObject<ZCtrlHorizontalScrollbar>},
+    {"ZCtrlPageGroup", &createObject<ZCtrlPageGroup>},
+    {"ZCtrlPage", &createObject<ZCtrlPage>},
     {"ZCtrlEQ", nullptr},
     {"ZCtrlToolTip", &createObject<ZCtrlToolTip>},
     {"ZToolTipInfo", &createObject<ZToolTipInfo>},

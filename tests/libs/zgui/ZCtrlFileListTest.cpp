@@ -145,8 +145,8 @@ protected:
     }
     Lines rows() const {
         Lines out;
-        for (ZListRow* row : list->model()->rows)
-            out.push_back(textOf(row) + " [" + (row->icon ? row->icon->name() : std::string("-")) + "]");
+        for (ZListRow* row : list->model().rows)
+            out.push_back(textOf(row) + " [" + (row->icon() ? row->icon()->name() : std::string("-")) + "]");
         return out;
     }
 
@@ -510,9 +510,9 @@ TEST_F(FileList, WithoutTemplatesRowsHaveNoIconOfTheirOwn) {
     win->appendChild(bare);
     bare->finishLoad();
     bare->setFolder(tree->path("beta/"));
-    ASSERT_EQ(bare->model()->rows.size(), 2u);
-    for (ZListRow* row : bare->model()->rows)
-        EXPECT_EQ(row->icon, nullptr);
+    ASSERT_EQ(bare->model().rows.size(), 2u);
+    for (ZListRow* row : bare->model().rows)
+        EXPECT_EQ(row->icon(), nullptr);
 }
 
 TEST_F(FileList, ACopyTakesTheMasksButNoFolderRowsOrConnections) {
@@ -525,7 +525,7 @@ TEST_F(FileList, ACopyTakesTheMasksButNoFolderRowsOrConnections) {
     EXPECT_TRUE(copy->isKindOf("ZCtrlList"));
     EXPECT_EQ(copy->currentFolder(), "");
     EXPECT_EQ(copy->rootPath(), "");
-    EXPECT_TRUE(copy->model()->rows.empty());
+    EXPECT_TRUE(copy->model().rows.empty());
     int kind = 0;
     EXPECT_EQ(copy->selectedPath(kind), "");
     EXPECT_EQ(kind, -1);
@@ -534,7 +534,7 @@ TEST_F(FileList, ACopyTakesTheMasksButNoFolderRowsOrConnections) {
     ASSERT_NE(copy->folderRule(), nullptr);
     EXPECT_EQ(copy->folderRule()->mask(), "*");
     copy->setFolder(tree->path("beta/"));
-    EXPECT_EQ(copy->model()->rows.size(), 1u); // ".." (no root), no .fxp files in beta
+    EXPECT_EQ(copy->model().rows.size(), 1u); // ".." (no root), no .fxp files in beta
     copy->selectRow(0);
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(copy->fileSelected.connectionCount() + copy->upFolderSelected.connectionCount(), 0);
@@ -624,10 +624,10 @@ TEST(FileListClass, IsReadFromALayoutAndFindsItsTemplatesWhenTheLayoutIsFinished
     std::ofstream(tree.path("beta/notes.md")) << "x";
     list->setFolder(tree.path("beta/"));
     Lines shown;
-    for (ZListRow* row : list->model()->rows) {
+    for (ZListRow* row : list->model().rows) {
         std::string text;
         row->cells[0]->text(text);
-        shown.push_back(text + " [" + (row->icon ? row->icon->name() : std::string("-")) + "]");
+        shown.push_back(text + " [" + (row->icon() ? row->icon()->name() : std::string("-")) + "]");
     }
     EXPECT_EQ(shown, (Lines{".. [TUpFolder]", "sub [-]", "inner [TFiletxt]", "notes [TFile]"}));
     win->release();

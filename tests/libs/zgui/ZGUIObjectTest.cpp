@@ -64,6 +64,20 @@ const std::vector<KindRow>& kindTable() {
         {"ZGraphicRect", {"ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
         {"ZGraphicCircle", {"ZGraphicLineBase", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
         {"ZGraphicPolyLine", {"ZGraphicLineBase", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        // Groups, scroll areas, scrollbars and pages.
+        {"ZCtrlGroup", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZCtrlScrollArea", {"ZCtrlGroup", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZCtrlScrollClipArea", {"ZCtrlGroup", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZCtrlVerticalScrollbar", {"ZCtrlScrollbar", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZCtrlHorizontalScrollbar", {"ZCtrlScrollbar", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZCtrlPageGroup", {"ZCtrlGroup", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZCtrlPage", {"ZCtrlGroup", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        // The list and the combo box.
+        {"ZCtrlList", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZCtrlComboBox", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZCtrlComboBoxListView", {"ZCtrlGroup", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        // The file list.
+        {"ZCtrlFileList", {"ZCtrlList", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         // Faders.
         {"ZCtrlVerticalFader", {"ZCtrlFader", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         {"ZCtrlHorizontalFader", {"ZCtrlFader", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
