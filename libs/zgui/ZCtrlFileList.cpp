@@ -43,12 +43,7 @@ ZCtrlFileList::ZCtrlFileList(ZCtrlBase* parent, const char* name)
 ZCtrlFileList::ZCtrlFileList(const ZCtrlFileList& other)
     : ZCtrlList(other),
       _folderRule(other._folderRule ? new CPFindFolderRule(other._folderRule->mask()) : nullptr),
-      _fileRule(other._fileRule ? new CPFindFileRule(other._fileRule->mask()) : nullptr) {
-    // Rows belong to the folder they were read from, which the copy does not show.
-    _selectedRow = nullptr;
-    _selectedItem = nullptr;
-    _model->rows.clear();
-}
+      _fileRule(other._fileRule ? new CPFindFileRule(other._fileRule->mask()) : nullptr) {}
 
 ZCtrlFileList::~ZCtrlFileList() {
     releaseTemplates();
@@ -130,7 +125,8 @@ void ZCtrlFileList::rebuild(const std::string& path) {
     setMouseCursor(kCursorArrow);
 }
 
-ZGraphicBase* ZCtrlFileList::iconFor(const char* prefix, const std::string& extension, ZGraphicBase* fallback) {
+ZGraphicBase* ZCtrlFileList::iconFor(const char* prefix, const std::string& extension,
+                                     ZGraphicBase* fallback) {
     if (!extension.empty())
         if (ZGraphicBase* g = _graphics.findChildByName(prefix + extension))
             return g;
@@ -164,7 +160,8 @@ void ZCtrlFileList::addFileRow(const CPFileInfo& file) {
     const std::string base = file.baseName();
     if (base.empty())
         return;
-    addTextAndIcon(new ZFileListFileRow(*_model, file), base, iconFor("TFile", file.extension(), _fileTemplate));
+    addTextAndIcon(new ZFileListFileRow(*_model, file), base,
+                   iconFor("TFile", file.extension(), _fileTemplate));
 }
 
 // ---- Rows
@@ -173,7 +170,7 @@ ZCtrlFileList::RowInfo ZCtrlFileList::infoOf(ZListRow* row) const {
     RowInfo info;
     if (!row)
         return info;
-    info.index = _model->rows.indexOf(row);
+    info.index = _model->indexOfRow(row);
     info.name = row->firstText();
     const auto* fileRow = dynamic_cast<const ZFileListRow*>(row);
     if (!fileRow)

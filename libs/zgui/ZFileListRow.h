@@ -35,12 +35,14 @@ public:
 
 class ZFileListFolderRow : public ZFileListRow {
 public:
-    ZFileListFolderRow(ZListModel& model, const CPFolderInfo& folder) : ZFileListRow(model, kFolder), folder(folder) {}
+    ZFileListFolderRow(ZListModel& model, const CPFolderInfo& folder)
+        : ZFileListRow(model, kFolder), folder(folder) {}
     CPFolderInfo folder;
 };
 
 class ZFileListVolumeRow : public ZFileListRow {
 public:
-    ZFileListVolumeRow(ZListModel& model, const CPVolumeInfo& volume) : ZFileListRow(model, kVolume), volume(volume) {}
+    ZFileListVolumeRow(ZListModel& model, const CPVolumeInfo& volume)
+        : ZFileListRow(model, kVolume), volume(volume) {}
     CPVolumeInfo volume;
 };

@@ -11,6 +11,7 @@
 #include "ZFileListFolder.h"
 #include "ZFileListRow.h"
 #include "ZFileListTestTree.h"
+#include "ZCtrlScrollbar.h"
 #include "ZGUIClassFactory.h"
 #include "ZGraphicBase.h"
 #include "ZWindow.h"
@@ -35,7 +36,17 @@ constexpr int kTextX = 40;
 
 // One step of a script.
 struct Step {
-    enum Kind { kClick, kIconClick, kDoubleClick, kIconDoubleClick, kKey, kSetFolder, kSetRoot, kClearRoot, kRemove };
+    enum Kind {
+        kClick,
+        kIconClick,
+        kDoubleClick,
+        kIconDoubleClick,
+        kKey,
+        kSetFolder,
+        kSetRoot,
+        kClearRoot,
+        kRemove
+    };
     Kind kind;
     int row;          // the row clicked
     int key;          // the key code pressed
@@ -43,33 +54,52 @@ struct Step {
     int handled;      // what keyDown answered (-1: not checked)
 };
 
-Step at(Step::Kind kind, int row = 0, int code = 0, const std::string& path = std::string(), int handled = -1) {
+Step at(Step::Kind kind, int row = 0, int code = 0, const std::string& path = std::string(),
+        int handled = -1) {
     return Step{kind, row, code, path, handled};
 }
-Step click(int row) { return at(Step::kClick, row); }
-Step iconClick(int row) { return at(Step::kIconClick, row); }
-Step doubleClick(int row) { return at(Step::kDoubleClick, row); }
-Step iconDoubleClick(int row) { return at(Step::kIconDoubleClick, row); }
-Step key(int code, int handled = 1) { return at(Step::kKey, 0, code, std::string(), handled); }
-Step setFolder(const std::string& p) { return at(Step::kSetFolder, 0, 0, p); }
-Step setRoot(const std::string& p) { return at(Step::kSetRoot, 0, 0, p); }
-Step clearRoot() { return at(Step::kClearRoot); }
-Step removeFolder(const std::string& p) { return at(Step::kRemove, 0, 0, p); }
+Step click(int row) {
+    return at(Step::kClick, row);
+}
+Step iconClick(int row) {
+    return at(Step::kIconClick, row);
+}
+Step doubleClick(int row) {
+    return at(Step::kDoubleClick, row);
+}
+Step iconDoubleClick(int row) {
+    return at(Step::kIconDoubleClick, row);
+}
+Step key(int code, int handled = 1) {
+    return at(Step::kKey, 0, code, std::string(), handled);
+}
+Step setFolder(const std::string& p) {
+    return at(Step::kSetFolder, 0, 0, p);
+}
+Step setRoot(const std::string& p) {
+    return at(Step::kSetRoot, 0, 0, p);
+}
+Step clearRoot() {
+    return at(Step::kClearRoot);
+}
+Step removeFolder(const std::string& p) {
+    return at(Step::kRemove, 0, 0, p);
+}
 
 struct Case {
     const char* what;
     std::vector<Step> steps;
-    Lines rows;   // the rows shown afterwards: text and icon
-    Lines events; // the signals emitted by the steps, in order
-    std::string folder; // tree-relative folder afterwards
+    Lines rows;                   // the rows shown afterwards: text and icon
+    Lines events;                 // the signals emitted by the steps, in order
+    std::string folder;           // tree-relative folder afterwards
     bool needsUnreadable = false; // needs a folder that mode 000 keeps this user out of
 };
 
 // The rows of the tree's own folder with the test's templates (no "..": the tree is the root).
 const Lines kTreeRows = {
-    "Alpha [TFolder]", "beta [TFolder]", "locked [TFolder]", "toBeta [TFolder]", "x.ani [TFolderani]",
-    ".config [TFile]", "A [TFilewav]",   "b [TFile]",        "C [TFile]",        "dangling [TFile]",
-    "readme [TFile]",
+    "Alpha [TFolder]",    "beta [TFolder]",   "locked [TFolder]", "toBeta [TFolder]",
+    "x.ani [TFolderani]", ".config [TFile]",  "A [TFilewav]",     "b [TFile]",
+    "C [TFile]",          "dangling [TFile]", "readme [TFile]",
 };
 const Lines kBetaRows = {".. [TUpFolder]", "inner [TFile]"};
 const Lines kEmptyRows = {".. [TUpFolder]"};
@@ -281,11 +311,7 @@ TEST_F(FileList, ScriptedInput) {
          kTreeRows,
          {"folderOpened - @/beta/"},
          "@/"},
-        {"Back in the root does nothing and is handled",
-         {key(kKeyBack)},
-         kTreeRows,
-         {},
-         "@/"},
+        {"Back in the root does nothing and is handled", {key(kKeyBack)}, kTreeRows, {}, "@/"},
         {"Down without a selection selects the first row, Down again the next, Return opens it",
          {key(kKeyDown), key(kKeyDown), key(kKeyReturn)},
          kBetaRows,
@@ -294,7 +320,8 @@ TEST_F(FileList, ScriptedInput) {
         {"End selects the last row, Up the one before, Home the first",
          {key(kKeyEnd), key(kKeyUp), key(kKeyHome)},
          kTreeRows,
-         {"fileSelected readme @/readme", "fileSelected dangling @/dangling", "folderSelected Alpha @/Alpha/"},
+         {"fileSelected readme @/readme", "fileSelected dangling @/dangling",
+          "folderSelected Alpha @/Alpha/"},
          "@/"},
         {"Down on the last row keeps it and reports nothing",
          {key(kKeyEnd), key(kKeyDown)},
@@ -306,21 +333,9 @@ TEST_F(FileList, ScriptedInput) {
          kTreeRows,
          {"fileSelected b @/b.txt" + bl},
          "@/"},
-        {"Return without a selection does nothing and is handled",
-         {key(kKeyReturn)},
-         kTreeRows,
-         {},
-         "@/"},
-        {"a key the list does not know is not handled",
-         {key(kKeyF1, 0)},
-         kTreeRows,
-         {},
-         "@/"},
-        {"a click below the last row does nothing",
-         {click(30)},
-         kTreeRows,
-         {},
-         "@/"},
+        {"Return without a selection does nothing and is handled", {key(kKeyReturn)}, kTreeRows, {}, "@/"},
+        {"a key the list does not know is not handled", {key(kKeyF1, 0)}, kTreeRows, {}, "@/"},
+        {"a click below the last row does nothing", {click(30)}, kTreeRows, {}, "@/"},
         {"an unreadable folder shows empty",
          {iconClick(2)},
          kEmptyRows,
@@ -337,16 +352,8 @@ TEST_F(FileList, ScriptedInput) {
          {"inner [TFile]"},
          {},
          "@/beta/"},
-        {"a folder above the root shows no up-folder row",
-         {setRoot("beta/")},
-         kTreeRows,
-         {},
-         "@/"},
-        {"Back above the root does nothing",
-         {setRoot("beta/"), key(kKeyBack)},
-         kTreeRows,
-         {},
-         "@/"},
+        {"a folder above the root shows no up-folder row", {setRoot("beta/")}, kTreeRows, {}, "@/"},
+        {"Back above the root does nothing", {setRoot("beta/"), key(kKeyBack)}, kTreeRows, {}, "@/"},
         {"a root set to the folder shown drops its up-folder row at once",
          {iconClick(1), setRoot("beta/")},
          {"inner [TFile]"},
@@ -360,6 +367,11 @@ TEST_F(FileList, ScriptedInput) {
              return r;
          }(),
          {},
+         "@/"},
+        {"a folder given without its trailing separator lists the same",
+         {setFolder("beta"), key(kKeyHome), key(kKeyReturn)},
+         kTreeRows,
+         {"upFolderSelected .. @/", "folderOpened - @/"},
          "@/"},
         {"a sibling that shares the root's letters is not below it",
          {setRoot("bet"), setFolder("beta/")},
@@ -433,11 +445,12 @@ TEST_F(FileList, TheDrivesAreListedWhenNoFolderIsSet) {
         volumes.push_back(v.volume);
     }
     ASSERT_FALSE(expected.empty()); // the root folder at least
-    EXPECT_EQ(expected.front(), "/ (" + [] {
-        CPVolumeInfo v;
-        CPVolumeInfo::getDrive(0, v);
-        return v.label;
-    }() + ") [TVolume]");
+    EXPECT_EQ(
+        expected.front(), "/ (" + [] {
+            CPVolumeInfo v;
+            CPVolumeInfo::getDrive(0, v);
+            return v.label;
+        }() + ") [TVolume]");
     EXPECT_EQ(rows(), expected);
     EXPECT_EQ(list->currentFolder(), "");
     win->setFocus(list);
@@ -520,7 +533,7 @@ TEST_F(FileList, ACopyTakesTheMasksButNoFolderRowsOrConnections) {
     list->selectRow(1);
     events.clear();
     std::unique_ptr<ZCtrlFileList, void (*)(ZCtrlFileList*)> copy(static_cast<ZCtrlFileList*>(list->clone()),
-                                                                 [](ZCtrlFileList* l) { l->release(); });
+                                                                  [](ZCtrlFileList* l) { l->release(); });
     EXPECT_STREQ(copy->className(), "ZCtrlFileList");
     EXPECT_TRUE(copy->isKindOf("ZCtrlList"));
     EXPECT_EQ(copy->currentFolder(), "");
@@ -551,17 +564,27 @@ TEST_F(FileList, ReceiversMayListAnotherFolderFromInsideEverySignal) {
         std::string folder;
     } cases[] = {
         {"a click on a file", "fileSelected", {click(6)}, {"fileSelected A @/A.wav b1"}, "@/x.ani/"},
-        {"a double click on a file", "fileSelected", {doubleClick(6)}, {"fileSelected A @/A.wav b1"}, "@/x.ani/"},
+        {"a double click on a file",
+         "fileSelected",
+         {doubleClick(6)},
+         {"fileSelected A @/A.wav b1"},
+         "@/x.ani/"},
         {"a double click on a folder: the receiver's folder stands",
          "folderSelected",
          {doubleClick(1)},
          {"folderSelected beta @/beta/ b1"},
          "@/x.ani/"},
         {"the icon column", "folderOpened", {iconClick(1)}, {"folderOpened - @/beta/"}, "@/x.ani/"},
-        {"Return", "folderOpened", {key(kKeyDown), key(kKeyReturn)}, {"folderSelected Alpha @/Alpha/",
-                                                                     "folderOpened - @/Alpha/"}, "@/x.ani/"},
-        {"a key", "folderSelected", {key(kKeyEnd), key(kKeyHome)}, {"fileSelected readme @/readme",
-                                                                   "folderSelected Alpha @/Alpha/"}, "@/x.ani/"},
+        {"Return",
+         "folderOpened",
+         {key(kKeyDown), key(kKeyReturn)},
+         {"folderSelected Alpha @/Alpha/", "folderOpened - @/Alpha/"},
+         "@/x.ani/"},
+        {"a key",
+         "folderSelected",
+         {key(kKeyEnd), key(kKeyHome)},
+         {"fileSelected readme @/readme", "folderSelected Alpha @/Alpha/"},
+         "@/x.ani/"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -597,16 +620,73 @@ TEST_F(FileList, AReceiverMayLetGoOfTheListInsideASignal) {
     EXPECT_EQ(win->childCount(), 0u);
 }
 
+// In its scrolling arrangement (group G 100 pixels high with the scrollbar V, the viewport C and
+// the pane P), every folder the list opens is shown from its first row.
+TEST(FileListScrolled, EveryFolderOpensAtItsFirstRow) {
+    ZFileListTestTree tree;
+    ASSERT_TRUE(tree.ok());
+    ASSERT_EQ(::mkdir(tree.path("many").c_str(), 0755), 0);
+    for (int i = 0; i < 30; ++i)
+        std::ofstream(tree.path("many/f" + std::to_string(100 + i) + ".txt")) << "x";
+    cposSetBackendPreference("headless");
+    const std::string layout =
+        "<ZWindow><Size width='200' height='160'/>"
+        "<ZCtrlGroup Name='G'><Position x='10' y='10'/><Size width='110' height='100'/>"
+        "<ZCtrlVerticalScrollbar Name='V'><Position x='100' y='0'/><Size width='10' height='100'/>"
+        "</ZCtrlVerticalScrollbar><ZCtrlScrollClipArea Name='C'><Size width='100' height='100'/>"
+        "<ZCtrlScrollArea Name='P'><ZCtrlFileList Name='L' RowHeight='10'/></ZCtrlScrollArea>"
+        "</ZCtrlScrollClipArea></ZCtrlGroup></ZWindow>";
+    auto* win = new ZWindow(nullptr, "w");
+    ASSERT_TRUE(win->loadFromMemory(layout.data(), static_cast<int>(layout.size())));
+    win->show();
+    auto* list = dynamic_cast<ZCtrlFileList*>(win->findChild("L", "ZCtrlFileList"));
+    auto* bar = dynamic_cast<ZCtrlScrollbar*>(win->findChild("V", "ZCtrlVerticalScrollbar"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(bar, nullptr);
+    list->setRootPath(tree.root());
+    list->setFolder(tree.path("many/"));
+    ASSERT_EQ(list->height(), 310); // ".." and 30 files
+    win->setFocus(list);
+    auto press = [&](int code) {
+        CPKeyEvent e;
+        e.key = code << 16;
+        return win->onKeyDown(e);
+    };
+    const struct {
+        int key;
+        int repeat;
+        const char* folder;
+        int position;
+    } steps[] = {
+        {kKeyEnd, 1, "many/", 210},    {kKeyBack, 1, "", 0}, // the tree: 11 rows, from the first
+        {kKeyDown, 4, "", 0},                                // "many", the fourth folder
+        {kKeyReturn, 1, "many/", 0},   {kKeyEnd, 1, "many/", 210},
+        {kKeyReturn, 1, "many/", 210},                         // a file opens nothing
+        {kKeyHome, 1, "many/", 0},     {kKeyReturn, 1, "", 0}, // ".."
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(std::to_string(st.key) + " to " + st.folder);
+        for (int i = 0; i < st.repeat; ++i)
+            EXPECT_EQ(press(st.key), 1);
+        EXPECT_EQ(ZFileListFolder::normalised(list->currentFolder()),
+                  ZFileListFolder::normalised(tree.path(st.folder)));
+        EXPECT_EQ(bar->position(), st.position);
+    }
+    win->release();
+    cposSetBackendPreference(nullptr);
+}
+
 TEST(FileListClass, IsReadFromALayoutAndFindsItsTemplatesWhenTheLayoutIsFinished) {
     ZFileListTestTree tree;
     ASSERT_TRUE(tree.ok());
     cposSetBackendPreference("headless");
     auto* win = new ZWindow(nullptr, "w");
-    const std::string layout =
-        "<ZWindow><Size width='200' height='100'/><ZCtrlFileList Name='files'><Size width='120' height='100'/>"
-        "<ZGraphicGroup Name='Icons'><ZGraphicRect Name='TUpFolder' Visible='False'/>"
-        "<ZGraphicRect Name='TFile' Visible='False'/><ZGraphicRect Name='TFiletxt' Visible='False'/></ZGraphicGroup>"
-        "</ZCtrlFileList></ZWindow>";
+    const std::string layout = "<ZWindow><Size width='200' height='100'/><ZCtrlFileList Name='files'><Size "
+                               "width='120' height='100'/>"
+                               "<ZGraphicGroup Name='Icons'><ZGraphicRect Name='TUpFolder' Visible='False'/>"
+                               "<ZGraphicRect Name='TFile' Visible='False'/><ZGraphicRect Name='TFiletxt' "
+                               "Visible='False'/></ZGraphicGroup>"
+                               "</ZCtrlFileList></ZWindow>";
     ASSERT_TRUE(win->loadFromMemory(layout.data(), static_cast<int>(layout.size())));
     auto* list = dynamic_cast<ZCtrlFileList*>(win->findChild("files", "ZCtrlFileList"));
     ASSERT_NE(list, nullptr);

@@ -49,22 +49,16 @@ TEST(FileListFolder, TheRootGuardLetsTheUserUpOnlyFromStrictlyBelowTheRoot) {
         const char* root;
         bool below;
     } cases[] = {
-        {"/r/", "/r/", false},
-        {"/r", "/r/", false},
-        {"/r/./", "/r", false},
-        {"/r/a/../", "/r/", false},      // the root under another spelling
-        {"/r/a/", "/r/", true},
-        {"/r/a/b/", "/r", true},
-        {"/ra/", "/r/", false},          // a sibling that shares the root's letters
-        {"/", "/r/", false},             // above the root
-        {"/other/", "/r/", false},       // beside it
-        {"/r/a/", "", true},             // no root: anywhere but the drive list
-        {"/", "", true},
-        {"", "", false},
-        {"", "/r/", false},
-        {"/a/", "/", true},
-        {"/", "/", false},
-        {"a/", ".", true},
+        {"/r/", "/r/", false},     {"/r", "/r/", false},
+        {"/r/./", "/r", false},    {"/r/a/../", "/r/", false}, // the root under another spelling
+        {"/r/a/", "/r/", true},    {"/r/a/b/", "/r", true},
+        {"/ra/", "/r/", false},    // a sibling that shares the root's letters
+        {"/", "/r/", false},       // above the root
+        {"/other/", "/r/", false}, // beside it
+        {"/r/a/", "", true},       // no root: anywhere but the drive list
+        {"/", "", true},           {"", "", false},
+        {"", "/r/", false},        {"/a/", "/", true},
+        {"/", "/", false},         {"a/", ".", true},
         {"../a/", ".", false},
     };
     for (const auto& c : cases)
@@ -76,14 +70,9 @@ TEST(FileListFolder, OneLevelUp) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"/a/b/", "/a/"},
-        {"/a/b", "/a/"},
-        {"/a/", "/"},
-        {"/a/b/../c/", "/a/"},
-        {"/", ""}, // above the root folder: the drive list
-        {"", ""},
-        {"a/b/", "a/"},
-        {"a/", "a/"}, // a relative folder has no parent of its own
+        {"/a/b/", "/a/"}, {"/a/b", "/a/"}, {"/a/", "/"}, {"/a/b/../c/", "/a/"},
+        {"/", ""},                                       // above the root folder: the drive list
+        {"", ""},         {"a/b/", "a/"},  {"a/", "a/"}, // a relative folder has no parent of its own
     };
     for (const auto& c : cases)
         EXPECT_EQ(ZFileListFolder::parentFolder(c.in), c.out) << c.in;
@@ -104,8 +93,8 @@ TEST(FileListFolder, ReadsFoldersAndFilesSortedWithoutCaseAndSkipsLinksIntoLoops
     CPFindList foundFiles;
     ZFileListFolder::read(tree.root(), files, foundFiles);
     // By base name: ".profile" has the empty one, ".config.json" ".config".
-    EXPECT_EQ(namesOf(foundFiles), (std::vector<std::string>{".profile", ".config.json", "A.wav", "b.txt", "C.fxp",
-                                                             "dangling@", "readme"}));
+    EXPECT_EQ(namesOf(foundFiles), (std::vector<std::string>{".profile", ".config.json", "A.wav", "b.txt",
+                                                             "C.fxp", "dangling@", "readme"}));
 }
 
 TEST(FileListFolder, LoopsAreFoundThroughAncestorsAndOtherSpellings) {

@@ -25,8 +25,8 @@ public:
         _root = pattern + "/";
         for (const char* d : {"Alpha", "beta", "x.ani", ".hidden", "locked"})
             ::mkdir((_root + d).c_str(), 0755);
-        for (const char* f : {"A.wav", "b.txt", "C.fxp", "readme", ".profile", ".config.json", "beta/inner.txt",
-                              "locked/secret.txt"})
+        for (const char* f : {"A.wav", "b.txt", "C.fxp", "readme", ".profile", ".config.json",
+                              "beta/inner.txt", "locked/secret.txt"})
             std::ofstream(_root + f) << "x";
         link("..", "up");
         link(".", "self");
