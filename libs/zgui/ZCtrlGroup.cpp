@@ -67,8 +67,10 @@ ZCtrlScrollbar* ZCtrlGroup::verticalScrollbar() const {
 
 void ZCtrlGroup::loaded() {
     ZCtrlBase::loaded();
-    follow(_followedH, horizontalScrollbar(), &ZCtrlScrollbar::positionChangedSignal, &ZCtrlGroup::onScrollPosition);
-    follow(_followedV, verticalScrollbar(), &ZCtrlScrollbar::positionChangedSignal, &ZCtrlGroup::onScrollPosition);
+    follow(_followedH, horizontalScrollbar(), &ZCtrlScrollbar::positionChangedSignal,
+           &ZCtrlGroup::onScrollPosition);
+    follow(_followedV, verticalScrollbar(), &ZCtrlScrollbar::positionChangedSignal,
+           &ZCtrlGroup::onScrollPosition);
 }
 
 void ZCtrlGroup::onScrollPosition(void* context, void* argument) {
@@ -77,7 +79,7 @@ void ZCtrlGroup::onScrollPosition(void* context, void* argument) {
     ZCtrlBase* pane = self->scrollArea();
     if (!bar || !pane)
         return;
-    const int offset = -bar->position();
+    const int offset = -bar->scrollPosition();
     self->addRef();
     if (bar->isVertical())
         pane->setPosition(ZPoint(pane->x(), offset));
@@ -133,20 +135,11 @@ void ZCtrlGroup::childChanged(ZCtrlBase* child) {
 }
 
 void ZCtrlGroup::paint(ZDrawContext& dc) {
-    ZDrawContext context(dc, _graphics.frame());
-    if (context.clipIsEmpty())
-        return;
-    _graphics.paint(context);
-    ZTChildWalk<ZCtrlBase> walk(_children);
-    for (ZCtrlBase* child : walk) {
-        if (!child->isVisible() || child->parentElement() != this)
-            continue;
-        // Placed like any child, but never drawn outside the group's graphics.
-        ZDrawContext childContext(dc, child->frame());
-        childContext.clip = childContext.clip.intersected(context.clip);
-        if (!childContext.clipIsEmpty())
-            child->paint(childContext);
-    }
+    // The graphics' rectangle limits everything painted below, the child controls included.
+    ZDrawContext clipped = dc;
+    clipped.narrowClip(_graphics.frame());
+    clipped.clipToParent = true;
+    ZCtrlBase::paint(clipped);
 }
 
 void ZCtrlGroup::mouseWheel(ZWheelEvent& e) {
@@ -166,7 +159,9 @@ void ZCtrlGroup::ensureVisible(ZRect r, bool alignBottom) {
     if (scrollArea() && r.intersected(bounds()) != r) {
         if (ZCtrlScrollbar* v = verticalScrollbar()) {
             const long long edge = alignBottom ? static_cast<long long>(r.bottom) - (_height - 1) : r.top;
-            v->setPosition(clampToInt(static_cast<long long>(v->position()) + edge));
+            // A bar not laid out yet (position -1) counts from the top.
+            const long long current = v->scrollPosition() > 0 ? v->scrollPosition() : 0;
+            v->setPosition(clampToInt(current + edge));
             invalidateAll();
         }
     }

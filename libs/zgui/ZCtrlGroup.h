@@ -64,8 +64,7 @@ public:
 protected:
     // Moves the counted connection of slot to target's signal (null: none): the new target is
     // referenced and connected to callback, the old one disconnected and released.
-    template <class T>
-    void follow(T*& slot, T* target, CPSignal& (T::*signal)(), CPSignalCallback callback) {
+    template <class T> void follow(T*& slot, T* target, CPSignal& (T::*signal)(), CPSignalCallback callback) {
         if (target)
             target->addRef();
         if (slot) {

@@ -14,6 +14,7 @@ public:
     void layoutThumb() override { layoutThumbAlong(false); }
     // Goes through the thumb offset the position means.
     void setPosition(int position) override;
+    using ZCtrlScrollbar::setPosition;
     bool isVertical() const override { return false; }
     bool isHorizontal() const override { return true; }
     // Stores the offset's position and lays out the thumb in every case.

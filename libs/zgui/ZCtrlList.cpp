@@ -25,6 +25,8 @@ constexpr unsigned kHoverColour = 0xFF646464u;
 constexpr int kHoverIntensity = 64;
 constexpr int kBarSide = 3;
 constexpr int kIconSide = 10;
+constexpr int kFill = ZAlignment::kAlignHJustify | ZAlignment::kAlignVJustify;
+constexpr int kCentre = ZAlignment::kAlignHCenter | ZAlignment::kAlignVCenter;
 
 int limitedInt(long long v) {
     return static_cast<int>(std::min<long long>(std::max<long long>(v, 0), INT_MAX / 2));
@@ -103,17 +105,6 @@ ZGraphicBase* ZCtrlList::findTemplate(const char* name, const char* cls) {
     return g;
 }
 
-ZGraphicBase* ZCtrlList::defaultBump(const char* name, unsigned colour, int side, bool drawCentre) {
-    auto* bump = new ZGraphicResizeBump(&_graphics, name);
-    bump->setImage("#SolidRect");
-    bump->setSize(ZSize(side, side));
-    bump->setCuts(1, 1, 1, 1);
-    if (!drawCentre)
-        bump->setDrawFlags(ZGraphicResizeBump::kAllParts & ~ZGraphicResizeBump::kCenterCenter);
-    bump->setFillStyle(ZFSColor(colour));
-    return bump;
-}
-
 ZGraphicText* ZCtrlList::itemTemplate() {
     ZGraphicBase* g = findTemplate("TItem", "ZGraphicText");
     if (!g) {
@@ -127,48 +118,44 @@ ZGraphicText* ZCtrlList::itemTemplate() {
     return dynamic_cast<ZGraphicText*>(g);
 }
 
-ZGraphicBase* ZCtrlList::selectionTemplate() {
-    if (ZGraphicBase* g = findTemplate("TSelection", "ZGraphicBase"))
+ZGraphicBase* ZCtrlList::bumpTemplate(const BumpTemplate& t) {
+    if (ZGraphicBase* g = findTemplate(t.name, "ZGraphicBase"))
         return g;
-    ZGraphicBase* g = defaultBump("TSelection", kSelectionColour, kBarSide, false);
-    g->alignment().setMode(ZAlignment::kAlignHJustify | ZAlignment::kAlignVJustify);
-    return findTemplate("TSelection", "ZGraphicBase");
+    auto* bump = new ZGraphicResizeBump(&_graphics, t.name);
+    bump->setImage("#SolidRect");
+    bump->setSize(ZSize(t.side, t.side));
+    bump->setCuts(1, 1, 1, 1);
+    if (!t.drawCentre)
+        bump->setDrawFlags(ZGraphicResizeBump::kAllParts & ~ZGraphicResizeBump::kCenterCenter);
+    bump->setFillStyle(ZFSColor(t.colour));
+    if (t.hardLight > 0) {
+        ZBMHardLight blit;
+        blit.setIntensity(t.hardLight);
+        bump->setBlitMode(blit);
+    }
+    bump->alignment().setMode(t.alignment);
+    bump->setVisible(t.visible);
+    return findTemplate(t.name, "ZGraphicBase");
+}
+
+ZGraphicBase* ZCtrlList::selectionTemplate() {
+    return bumpTemplate({"TSelection", kSelectionColour, kBarSide, false, kFill, 0, true});
 }
 
 ZGraphicBase* ZCtrlList::plusTemplate() {
-    if (ZGraphicBase* g = findTemplate("TPlus", "ZGraphicBase"))
-        return g;
-    ZGraphicBase* g = defaultBump("TPlus", kExpandColour, kIconSide, true);
-    g->alignment().setMode(ZAlignment::kAlignHCenter | ZAlignment::kAlignVCenter);
-    return findTemplate("TPlus", "ZGraphicBase");
+    return bumpTemplate({"TPlus", kExpandColour, kIconSide, true, kCentre, 0, true});
 }
 
 ZGraphicBase* ZCtrlList::minusTemplate() {
-    if (ZGraphicBase* g = findTemplate("TMinus", "ZGraphicBase"))
-        return g;
-    ZGraphicBase* g = defaultBump("TMinus", kExpandColour, kIconSide, false);
-    g->alignment().setMode(ZAlignment::kAlignHCenter | ZAlignment::kAlignVCenter);
-    return findTemplate("TMinus", "ZGraphicBase");
+    return bumpTemplate({"TMinus", kExpandColour, kIconSide, false, kCentre, 0, true});
 }
 
 ZGraphicBase* ZCtrlList::iconTemplate() {
-    if (ZGraphicBase* g = findTemplate("TIcon", "ZGraphicBase"))
-        return g;
-    ZGraphicBase* g = defaultBump("TIcon", kIconColour, kIconSide, true);
-    g->alignment().setMode(ZAlignment::kAlignHCenter | ZAlignment::kAlignVCenter);
-    return findTemplate("TIcon", "ZGraphicBase");
+    return bumpTemplate({"TIcon", kIconColour, kIconSide, true, kCentre, 0, true});
 }
 
 ZGraphicBase* ZCtrlList::hoverTemplate() {
-    if (ZGraphicBase* g = findTemplate("THover", "ZGraphicBase"))
-        return g;
-    ZGraphicBase* g = defaultBump("THover", kHoverColour, kBarSide, true);
-    ZBMHardLight blit;
-    blit.setIntensity(kHoverIntensity);
-    g->setBlitMode(blit);
-    g->alignment().setMode(ZAlignment::kAlignHJustify | ZAlignment::kAlignVJustify);
-    g->hide();
-    return findTemplate("THover", "ZGraphicBase");
+    return bumpTemplate({"THover", kHoverColour, kBarSide, true, kFill, kHoverIntensity, false});
 }
 
 // Content.
@@ -325,14 +312,7 @@ void ZCtrlList::paint(ZDrawContext& dc) {
             y += static_cast<long long>(_rowHeight) * lines;
         }
     }
-    ZTChildWalk<ZCtrlBase> walk(_children);
-    for (ZCtrlBase* child : walk) {
-        if (!child->isVisible() || child->parentElement() != this)
-            continue;
-        ZDrawContext childContext(dc, child->frame());
-        if (!childContext.clipIsEmpty())
-            child->paint(childContext);
-    }
+    paintChildren(dc);
 }
 
 void ZCtrlList::paintRow(ZDrawContext& dc, ZListRow* r, int x, int y) {

@@ -109,7 +109,18 @@ protected:
     void moveHover(const ZMouseEvent& e);
     // The template named name among the graphics; the text template only as a ZGraphicText.
     ZGraphicBase* findTemplate(const char* name, const char* cls);
-    ZGraphicBase* defaultBump(const char* name, unsigned colour, int side, bool drawCentre);
+    // A default template: a nine-part bump on "#SolidRect" cut 1 on each side.
+    struct BumpTemplate {
+        const char* name;
+        unsigned colour;
+        int side;
+        bool drawCentre;
+        int alignment;
+        int hardLight; // the intensity of a ZBMHardLight blit, 0 for the default blit
+        bool visible;
+    };
+    // The template t names, created as t describes when missing.
+    ZGraphicBase* bumpTemplate(const BumpTemplate& t);
 
     ZListModel* _model;
     int _rowHeight = kDefaultRowHeight;

@@ -6,7 +6,8 @@
 // scrollbars of the enclosing group move it inside its viewport.
 class ZCtrlScrollArea : public ZCtrlGroup {
 public:
-    explicit ZCtrlScrollArea(ZCtrlBase* parent = nullptr, const char* name = nullptr) : ZCtrlGroup(parent, name) {
+    explicit ZCtrlScrollArea(ZCtrlBase* parent = nullptr, const char* name = nullptr)
+        : ZCtrlGroup(parent, name) {
         _autoSize = kAutoSizeBoth;
     }
     ZCtrlScrollArea(const ZCtrlScrollArea& other) = default;

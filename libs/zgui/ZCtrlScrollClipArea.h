@@ -6,7 +6,8 @@
 // inside it (a group never draws its children outside itself).
 class ZCtrlScrollClipArea : public ZCtrlGroup {
 public:
-    explicit ZCtrlScrollClipArea(ZCtrlBase* parent = nullptr, const char* name = nullptr) : ZCtrlGroup(parent, name) {}
+    explicit ZCtrlScrollClipArea(ZCtrlBase* parent = nullptr, const char* name = nullptr)
+        : ZCtrlGroup(parent, name) {}
     ZCtrlScrollClipArea(const ZCtrlScrollClipArea& other) = default;
     ZGUI_CLASS(ZCtrlScrollClipArea, ZCtrlGroup)
 

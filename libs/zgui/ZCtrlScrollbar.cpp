@@ -48,7 +48,8 @@ ZCtrlScrollbar::ZCtrlScrollbar(ZCtrlBase* parent, const char* name) : ZCtrlBase(
 
 ZCtrlScrollbar::ZCtrlScrollbar(const ZCtrlScrollbar& other)
     : ZCtrlBase(other), _grabX(other._grabX), _grabY(other._grabY), _contentSize(other._contentSize),
-      _pageSize(other._pageSize), _position(other._position), _dragging(other._dragging), _loaded(other._loaded) {}
+      _pageSize(other._pageSize), _position(other._position), _dragging(other._dragging),
+      _loaded(other._loaded) {}
 
 ZCtrlScrollbar::~ZCtrlScrollbar() = default;
 
@@ -67,8 +68,8 @@ void ZCtrlScrollbar::createDefaultGraphics() {
     }
     if (!t->findChildByName("Thumb")) {
         // Across the bar: as wide as the track of a vertical bar, as high as that of a horizontal one.
-        ZGraphicBase* h = makeSolidBar("Thumb", 0xFF00FF00u,
-                                       isVertical() ? ZAlignment::kAlignHJustify : ZAlignment::kAlignVJustify);
+        ZGraphicBase* h = makeSolidBar(
+            "Thumb", 0xFF00FF00u, isVertical() ? ZAlignment::kAlignHJustify : ZAlignment::kAlignVJustify);
         t->appendChild(h);
         h->realign(t);
     }
@@ -204,7 +205,9 @@ void ZCtrlScrollbar::mouseWheel(ZWheelEvent& e) {
     if (max <= 0 || _pageSize <= 0)
         return;
     // Any larger count saturates the position anyway; the bound keeps the product in range.
-    const long long steps = e.delta < -kMaxWheelSteps ? -kMaxWheelSteps : e.delta > kMaxWheelSteps ? kMaxWheelSteps : e.delta;
+    const long long steps = e.delta < -kMaxWheelSteps  ? -kMaxWheelSteps
+                            : e.delta > kMaxWheelSteps ? kMaxWheelSteps
+                                                       : e.delta;
     const long long step = steps * _contentSize * -kWheelFactor / _pageSize;
     storeAndLayout(clampToInt(static_cast<long long>(_position) + step, 0, max));
 }

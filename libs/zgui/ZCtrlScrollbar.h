@@ -31,7 +31,9 @@ public:
     // Brings the position into 0..max, sizes and places the thumb, then emits positionChanged
     // (whether anything moved or not).
     virtual void layoutThumb() = 0;
+    // The scroll position; the element's own setPosition (a point) stays reachable beside it.
     virtual void setPosition(int position) = 0;
+    using ZCtrlBase::setPosition;
     virtual bool isVertical() const { return false; }
     virtual bool isHorizontal() const { return false; }
     // Scrolls so that the thumb starts at offset (track coordinates along the axis); with
@@ -42,8 +44,8 @@ public:
     void setSizes(int contentSize, int pageSize);
     int contentSize() const { return _contentSize; }
     int pageSize() const { return _pageSize; }
-    // -1 until the first layout.
-    int position() const { return _position; }
+    // The scroll position; -1 until the first layout. (position() is the element's place.)
+    int scrollPosition() const { return _position; }
     // The largest position: content - page, at least 0.
     int maxPosition() const;
     bool isDragging() const { return _dragging != 0; }

@@ -14,6 +14,7 @@ public:
     void layoutThumb() override { layoutThumbAlong(true); }
     // A new position is stored as given; the layout brings it into range.
     void setPosition(int position) override;
+    using ZCtrlScrollbar::setPosition;
     bool isVertical() const override { return true; }
     bool isHorizontal() const override { return false; }
     // Nothing happens when the offset means the current position.

@@ -5,6 +5,7 @@
 #include "ZCtrlComboBoxListView.h"
 #include "ZCtrlList.h"
 #include "ZCtrlTextEdit.h"
+#include "ZTestImageDump.h"
 #include "ZWindow.h"
 #include "ZWindowTestInput.h"
 #include "os/CPOSBackend.h"
@@ -247,6 +248,24 @@ TEST_F(ComboBox, CopiesFindTheirOwnDropDownAndCarryNoConnections) {
     EXPECT_EQ(copy->selectedIndex(), 0);
     EXPECT_EQ(take(), Log()) << "the copy's choice goes to no receiver of the original";
     EXPECT_EQ(combo->list()->rowSelectedSignal().connectionCount(), 1);
+}
+
+TEST_F(ComboBox, TheOpenDropDownIsDrawnAboveTheWindowsControls) {
+    auto colourAt = [this](int x, int y) { return win->backBuffer().pixel(x, y) & 0xFFFFFFu; };
+    combo->setSelectedIndex(1);
+    win->invalidateAll();
+    win->paintDirtyRects();
+    dumpTestImage(win->backBuffer(), "combo-closed");
+    EXPECT_EQ(colourAt(60, 85), 0xD0D0D0u) << "closed: nothing below the field";
+    clickCombo();
+    win->invalidateAll();
+    win->paintDirtyRects();
+    dumpTestImage(win->backBuffer(), "combo-open");
+    EXPECT_EQ(colourAt(60, 85) & 0xF0F0F0u, 0xF0F0F0u) << "the drop-down's background below the rows";
+    // Solid colours over the white "#SolidRect" come out a few steps darker.
+    EXPECT_EQ(colourAt(104, 60) & 0xF0F0F0u, 0x00F000u) << "its scrollbar's thumb, the whole track";
+    EXPECT_EQ(colourAt(10 + 60, 30 + 12) & 0xF0F0F0u, 0xF00000u) << "row 1's selection frame";
+    EXPECT_EQ(colourAt(10 + 60, 30 + 13) & 0xF0F0F0u, 0xF0F0F0u) << "inside the frame";
 }
 
 TEST(ZCtrlComboBoxLayout, EditableIsReadAndWrittenWhenFalse) {

@@ -10,6 +10,7 @@
 #include "ZGraphicTestSupport.h"
 #include "ZGraphicText.h"
 #include "ZLayoutWriter.h"
+#include "ZTestImageDump.h"
 #include "ZWindow.h"
 #include "ZWindowTestControls.h"
 #include "ZWindowTestInput.h"
@@ -17,8 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -342,22 +341,6 @@ TEST_F(ListTest, DefaultTemplatesAreCreatedOnceAndPlacedOnlyByTheList) {
     second->release();
 }
 
-// Writes the window as a binary PPM when ONDEVAR_TEST_IMAGE_DIR is set (to look at).
-void dumpWindow(ZWindow* w, const char* name) {
-    const char* dir = std::getenv("ONDEVAR_TEST_IMAGE_DIR");
-    if (!dir)
-        return;
-    std::ofstream out(std::string(dir) + "/" + name + ".ppm", std::ios::binary);
-    CPImage& image = w->backBuffer();
-    out << "P6\n" << image.width() << " " << image.height() << "\n255\n";
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const unsigned p = image.pixel(x, y);
-            const char rgb[3] = {static_cast<char>(p >> 16), static_cast<char>(p >> 8), static_cast<char>(p)};
-            out.write(rgb, 3);
-        }
-}
-
 TEST_F(ListTest, PaintsSelectionIconsAndRowIcons) {
     addRows(4);
     (new ZListRow(&list->row(1)->children))->addText("child", list->itemTemplate());
@@ -375,7 +358,7 @@ TEST_F(ListTest, PaintsSelectionIconsAndRowIcons) {
     take();
     win->invalidateAll();
     win->paintDirtyRects();
-    dumpWindow(win, "list");
+    dumpTestImage(win->backBuffer(), "list");
     const CPImage& image = win->backBuffer();
     // The colours of the white "#SolidRect" under a fill come out a few steps darker.
     auto at = [&](int x, int y) {
@@ -520,20 +503,20 @@ TEST_F(ScrolledList, KeysScrollTheSelectedRowIntoView) {
             EXPECT_EQ(press(s.key), 1);
         EXPECT_EQ(list->selectedIndex(), s.selected);
         EXPECT_EQ(chosen, s.selected);
-        EXPECT_EQ(bar->position(), s.position);
+        EXPECT_EQ(bar->scrollPosition(), s.position);
         EXPECT_EQ(list->parentElement()->y(), -s.position) << "the pane follows";
     }
 }
 
 TEST_F(ScrolledList, ClicksHitTheScrolledRowAndTheWheelScrolls) {
     press(kKeyEnd);
-    ASSERT_EQ(bar->position(), 200);
+    ASSERT_EQ(bar->scrollPosition(), 200);
     win->onLButtonDown(mouse(kButtonLeft, 60, 15)); // list y 5 + 200
     win->onLButtonUp(mouse(0, 60, 15));
     EXPECT_EQ(chosen, 20);
     win->onMouseMove(mouse(0, 60, 15));
     win->onMouseWheel(mouse(0, 60, 15, 1));
-    EXPECT_EQ(bar->position(), 188) << "one step towards the user: 4 x 300 / 100 = 12 pixels";
+    EXPECT_EQ(bar->scrollPosition(), 188) << "one step towards the user: 4 x 300 / 100 = 12 pixels";
 }
 
 } // namespace
