@@ -13,7 +13,9 @@
 #include "ZFileListTestTree.h"
 #include "ZCtrlScrollbar.h"
 #include "ZGUIClassFactory.h"
+#include "ZTestImageDump.h"
 #include "ZGraphicBase.h"
+#include "ZGraphicRect.h"
 #include "ZWindow.h"
 #include "ZWindowTestInput.h"
 #include "os/CPOSBackend.h"
@@ -497,6 +499,58 @@ TEST_F(FileList, TheRulesDecideWhatIsListed) {
     EXPECT_EQ(list->currentFolder(), ZFileListFolder::parentFolder(tree->root()));
 }
 
+// The icons drawn are the templates the rows name: one colour per template, looked at in the
+// icon column of each row (and written as a picture when ONDEVAR_TEST_IMAGE_DIR is set).
+TEST_F(FileList, EachRowDrawsTheIconOfItsKindAndExtension) {
+    list->hide();
+    list = new ZCtrlFileList();
+    win->appendChild(list);
+    auto* back = new ZGraphicRect(&list->graphics(), "Back");
+    back->alignment().setMode(ZAlignment::kAlignHJustify | ZAlignment::kAlignVJustify);
+    back->setFillStyle(ZFSColor(0xFFFFFFFFu));
+    const struct {
+        const char* name;
+        unsigned colour;
+    } icons[] = {{"TUpFolder", 0xFF20A020u},
+                 {"TFolder", 0xFFE0C000u},
+                 {"TFolderani", 0xFF9030C0u},
+                 {"TFile", 0xFF3060E0u},
+                 {"TFilewav", 0xFFE03030u}};
+    for (const auto& icon : icons) {
+        auto* r = new ZGraphicRect(&list->graphics(), icon.name);
+        r->setFillStyle(ZFSColor(icon.colour));
+        r->setSize(ZSize(10, 10));
+        r->alignment().setMode(ZAlignment::kAlignHCenter | ZAlignment::kAlignVCenter);
+        r->hide();
+    }
+    list->finishLoad();
+    list->setFolder(tree->root()); // no root: ".." first
+    list->selectRow(3);
+    win->invalidateRect(ZRect(0, 0, win->width() - 1, win->height() - 1));
+    win->paintDirtyRects();
+    dumpTestImage(win->backBuffer(), "file-list");
+    const unsigned up = icons[0].colour, folder = icons[1].colour, ani = icons[2].colour,
+                   file = icons[3].colour, wav = icons[4].colour;
+    const std::vector<unsigned> expected = {up,   folder, folder, folder, folder, ani,
+                                            file, wav,    file,   file,   file,   file};
+    ASSERT_EQ(list->rowCount(), static_cast<int>(expected.size()));
+    // Each channel within a few steps: the rectangles are drawn with rounding of their own.
+    auto near = [](unsigned a, unsigned b) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+            if (d < -4 || d > 4)
+                return false;
+        }
+        return true;
+    };
+    for (int i = 0; i < list->rowCount(); ++i) {
+        const unsigned seen = win->backBuffer().pixel(8, rowY(i));
+        EXPECT_TRUE(near(seen, expected[static_cast<std::size_t>(i)])) << i << ": " << std::hex << seen;
+    }
+    // Outside the icon column the row's background stays.
+    EXPECT_TRUE(near(win->backBuffer().pixel(kTextX + 70, rowY(1)), 0xFFFFFFFFu));
+}
+
 // A file rule that notes the cursor shown while the folder is read.
 class CursorNotingRule : public CPFindFileRule {
 public:
@@ -670,7 +724,7 @@ TEST(FileListScrolled, EveryFolderOpensAtItsFirstRow) {
             EXPECT_EQ(press(st.key), 1);
         EXPECT_EQ(ZFileListFolder::normalised(list->currentFolder()),
                   ZFileListFolder::normalised(tree.path(st.folder)));
-        EXPECT_EQ(bar->position(), st.position);
+        EXPECT_EQ(bar->scrollPosition(), st.position);
     }
     win->release();
     cposSetBackendPreference(nullptr);
