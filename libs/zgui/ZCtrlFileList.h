@@ -3,13 +3,12 @@
 #include "CPFind.h"
 #include "CPSignal.h"
 #include "ZCtrlList.h"
+#include "ZFileListRow.h"
 
 #include <memory>
 #include <string>
 
-class CPVolumeInfo;
 class ZGraphicBase;
-struct ZFileListEvent;
 
 // A folder browser: the rows of one folder (an up-folder row "..", the subfolders, then the
 // files, each group sorted by name without regard to case), or the drives when no folder is
@@ -28,15 +27,26 @@ public:
 
     void finishLoad() override;
     ZCtrlBase* clone() const override { return new ZCtrlFileList(*this); }
+    // A click's selection, then the row under the point opens; in the icon column the press
+    // before it has opened that row already, so the gesture opens one level.
     void mouseDoubleClick(ZMouseEvent& e) override;
+    // Return opens the selected row; Back lists the folder above while below the root (from the
+    // root folder "/", the drives); other keys as the list.
     int keyDown(ZKeyEvent& e) override;
+    // The list's selection, then the signal of the row's kind.
     void rowSelected(ZListRow* row, int buttons) override;
-    // Opens the row (the icon-column click of the list).
+    // Opens the row (the list's icon-column click): folders, "..", and drives list their folder
+    // and emit folderOpened; a file row is selected (fileSelected) and opens nothing.
     void toggleExpanded(ZListRow* row) override;
 
+    // Text: the drive's root folder, then its label in parentheses unless the two are equal.
     virtual void addVolumeRow(const CPVolumeInfo& volume);
     virtual void addUpFolderRow();
+    // Nothing for an empty base name (".profile"); text: the base name; icon "TFile" + the
+    // extension when the layout has one, else "TFile".
     virtual void addFileRow(const CPFileInfo& file);
+    // Nothing for an empty base name (".git"), "." or ".."; text: the name; icon "TFolder" +
+    // the extension when the layout has one, else "TFolder".
     virtual void addFolderRow(const CPFolderInfo& folder);
 
     // Lists the folder (empty: the drives) and clears the selection. Never emits.
@@ -51,9 +61,16 @@ public:
     // The rules; the list owns them (a replaced rule is deleted; null lists nothing of its kind).
     CPFindRule* folderRule() const { return _folderRule.get(); }
     CPFindRule* fileRule() const { return _fileRule.get(); }
-    void setFolderRule(CPFindRule* rule) { _folderRule.reset(rule); }
-    void setFileRule(CPFindRule* rule) { _fileRule.reset(rule); }
+    void setFolderRule(CPFindRule* rule) {
+        if (rule != _folderRule.get())
+            _folderRule.reset(rule);
+    }
+    void setFileRule(CPFindRule* rule) {
+        if (rule != _fileRule.get())
+            _fileRule.reset(rule);
+    }
 
+    // Argument: a ZFileListEvent* (for folderOpened with buttons 0 and no name).
     CPSignal fileSelected;
     CPSignal folderSelected;
     CPSignal upFolderSelected;

@@ -475,6 +475,7 @@ TEST_F(FileList, TheDrivesAreListedWhenNoFolderIsSet) {
 
 TEST_F(FileList, TheRulesDecideWhatIsListed) {
     list->setFileRule(new CPFindFileRule("*.wav"));
+    list->setFileRule(list->fileRule()); // the rule it holds stays
     list->setFolder(tree->root());
     EXPECT_EQ(rows(), (Lines{"Alpha [TFolder]", "beta [TFolder]", "locked [TFolder]", "toBeta [TFolder]",
                              "x.ani [TFolderani]", "A [TFilewav]"}));
