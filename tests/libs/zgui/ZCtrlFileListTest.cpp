@@ -466,8 +466,13 @@ TEST_F(FileList, TheDrivesAreListedWhenNoFolderIsSet) {
                                  (volumes[0].empty() ? std::string("''") : volumes[0]) + " b1",
                              "folderOpened - /"}));
     EXPECT_EQ(list->currentFolder(), "/");
-    // Without a root, Back from the root folder goes up to the drives.
+    // Above the tree's root: no "..", and Back stays.
+    EXPECT_NE(rows().front(), ".. [TUpFolder]");
+    EXPECT_EQ(pressKey(kKeyBack), 1);
+    EXPECT_EQ(list->currentFolder(), "/");
+    // Without a root the root folder has one, and Back from it goes up to the drives.
     list->setRootPath(std::string());
+    EXPECT_EQ(rows().front(), ".. [TUpFolder]");
     EXPECT_EQ(pressKey(kKeyBack), 1);
     EXPECT_EQ(list->currentFolder(), "");
     EXPECT_EQ(rows(), expected);

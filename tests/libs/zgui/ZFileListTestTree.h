@@ -67,12 +67,15 @@ public:
         ::chmod(_root.c_str(), 0755);
         bool ran = false;
         if (::seteuid(nobody) == 0) {
-            DIR* probe = ::opendir((_root + "locked").c_str());
-            if (probe)
-                ::closedir(probe);
-            else
+            // The tree itself must be open to that user (a private TMPDIR is not).
+            DIR* tree = ::opendir(_root.c_str());
+            DIR* locked = ::opendir((_root + "locked").c_str());
+            ran = tree && !locked;
+            for (DIR* d : {tree, locked})
+                if (d)
+                    ::closedir(d);
+            if (ran)
                 what();
-            ran = probe == nullptr;
             if (::seteuid(0) != 0)
                 ADD_FAILURE() << "could not return to root";
         }
