@@ -81,7 +81,7 @@ void ZCtrlFileList::setRootPath(const std::string& root) {
                                                 ZFileListFolder::isBelowRoot(_folder, root);
     _rootPath = root;
     if (relist)
-        setFolder(_folder);
+        setFolder(std::string(_folder));
 }
 
 void ZCtrlFileList::rebuild(const std::string& path) {
@@ -90,7 +90,7 @@ void ZCtrlFileList::rebuild(const std::string& path) {
         addColumn();
     _selectedRow = nullptr;
     _selectedItem = nullptr;
-    _model->rows.clear();
+    _model->removeAllRows();
     ++_listing;
     if (path.empty()) {
         const int drives = CPVolumeInfo::logicalDriveCount();
