@@ -85,7 +85,7 @@ struct ZListModel {
     // The row at index, null outside 0 .. rowCount() - 1.
     ZListRow* rowAt(int index) const;
     int indexOfRow(const ZListRow* row) const { return rows.indexOf(row); }
-    // Deletes every row (and its children).
+    // Deletes every row (and its children); a list showing the model clears its selection first.
     void removeAllRows() { rows.clear(); }
 
     int _ref = 1;

@@ -225,12 +225,29 @@ TEST_F(ComboBox, DestroyedWhileOpenLeavesNothingInTheWindow) {
     win->setFocus(nullptr);
     ZCtrlComboBox* dying = combo;
     combo = nullptr;
+    ZCtrlList* list = dying->list();
+    list->addRef(); // outlives the combo box
+    ASSERT_EQ(list->rowSelectedSignal().connectionCount(), 1);
     ASSERT_TRUE(win->takeChild(dying));
     dying->release();
     EXPECT_EQ(win->childCount(), children - 2) << "the combo box and its drop-down";
+    EXPECT_EQ(list->rowSelectedSignal().connectionCount(), 0) << "the combo box disconnected itself";
+    list->selectRow(1);
+    list->release();
     click(50, 40);
     win->invalidateAll();
     win->paintDirtyRects();
+}
+
+TEST_F(ComboBox, TheWindowClearedWhileOpen) {
+    clickCombo();
+    ASSERT_TRUE(open());
+    combo->itemChosen.disconnect(this);
+    combo->dropDownOpened.disconnect(this);
+    combo = nullptr;
+    win->clear();
+    EXPECT_EQ(win->childCount(), 0u);
+    EXPECT_EQ(win->focus(), nullptr);
 }
 
 TEST_F(ComboBox, CopiesFindTheirOwnDropDownAndCarryNoConnections) {
