@@ -10,6 +10,7 @@
 #include "StateTestSupport.h"
 #include "XMLOutputSink.h"
 #include "ZControlTestSupport.h"
+#include "ZTestImageDump.h"
 #include "ZCtrlButton.h"
 #include "ZCtrlFileList.h"
 #include "ZLayoutWriter.h"
@@ -59,7 +60,8 @@ inline std::string browserLayout(const std::string& cls, const std::string& attr
                     "height='300'/>";
     if (withGroup)
         s += "<ZCtrlGroup Name='~Group'><Position x='10' y='0'/><Size width='200' height='300'/>"
-             "<ZAlignment AlignLeft='True' LeftOffset='10'/></ZCtrlGroup>";
+             "<ZAlignment AlignLeft='True' LeftOffset='10'/><ZGraphicRect Name='Face'>" +
+             std::string(kJustified) + "<ZFSColor R='90' G='120' B='200'/></ZGraphicRect></ZCtrlGroup>";
     s += "<" + cls + " Name='B' " + attributes + "><Position x='280' y='0'/><Size width='300' height='300'/>" +
          "<ZAlignment AlignRight='True' RightOffset='20'/>" + body + "</" + cls + ">";
     return s + "</ZCtrlGroup></ZWindow>";
@@ -95,6 +97,12 @@ protected:
         return dynamic_cast<B*>(win->findChild("B", cls));
     }
     ZCtrlButton* button(const char* name) const { return dynamic_cast<ZCtrlButton*>(win->findButton(name)); }
+    // The window painted afresh, written for a look when ONDEVAR_TEST_IMAGE_DIR is set.
+    void dump(const char* name) {
+        win->invalidateAll();
+        win->paintDirtyRects();
+        dumpTestImage(win->backBuffer(), name);
+    }
     ZCtrlBase* neighbour() const { return win->findChild("~Group", "ZCtrlGroup"); }
 
     // The list's rows: the texts, folders marked with a trailing '/' and ".." as it is.

@@ -304,9 +304,10 @@ TEST_F(PresetBrowser, ListsColumnFollowsThePanelsWidth) {
 }
 
 TEST_F(PresetBrowser, MaximizeWidensOverTheNeighbourAndRestores) {
-    make({"Presets/"});
+    make({"Presets/", "Presets/Rooms/", "Presets/A long preset name that needs the room.fxp"});
     OROPresetBrowser* b = open(kPresets);
     ASSERT_NE(b, nullptr);
+    dump("preset-browser");
     ASSERT_EQ(b->x(), 280);
     ASSERT_EQ(b->width(), 300);
     button("~MaximizeButton")->click();
@@ -314,6 +315,7 @@ TEST_F(PresetBrowser, MaximizeWidensOverTheNeighbourAndRestores) {
     EXPECT_EQ(b->x(), 10) << "from the neighbour's left offset";
     EXPECT_EQ(b->width(), 570) << "to 20 from the right edge";
     EXPECT_EQ(list->model().columns[0]->width, 540);
+    dump("preset-browser-maximized");
     button("~MaximizeButton")->click();
     EXPECT_TRUE(neighbour()->isVisible());
     EXPECT_EQ(b->x(), 280);
