@@ -45,6 +45,8 @@
 #include "ZCtrlList.h"
 // The file list.
 #include "ZCtrlFileList.h"
+// The envelope editor.
+#include "ZCtrlADSR.h"
 // Faders.
 #include "ZCtrlHorizontalFader.h"
 #include "ZCtrlHorizontalResizeFader.h"
@@ -78,7 +80,7 @@ const ZGUIBuiltinClass kBuiltinClasses[] = {
     {"ZCtrlFileList", &createObject<ZCtrlFileList>},
     {"ZCtrlButtonGroup", &createObject<ZCtrlButtonGroup>},
     {"ZWindow", &createObject<ZWindow>},
-    {"ZCtrlADSR", nullptr},
+    {"ZCtrlADSR", &createObject<ZCtrlADSR>},
     {"ZCtrlVerticalScrollbar", &createObject<ZCtrlVerticalScrollbar>},
     {"ZCtrlHorizontalScrollbar", &createObject<ZCtrlHorizontalScrollbar>},
     {"ZCtrlPageGroup", &createObject<ZCtrlPageGroup>},

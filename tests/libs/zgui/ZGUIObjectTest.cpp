@@ -78,6 +78,8 @@ const std::vector<KindRow>& kindTable() {
         {"ZCtrlComboBoxListView", {"ZCtrlGroup", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         // The file list.
         {"ZCtrlFileList", {"ZCtrlList", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        // The envelope editor.
+        {"ZCtrlADSR", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         // Faders.
         {"ZCtrlVerticalFader", {"ZCtrlFader", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         {"ZCtrlHorizontalFader", {"ZCtrlFader", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
