@@ -3,6 +3,8 @@
 
 #include "EditorClasses.h"
 
+#include "OROAudioFileBrowser.h"
+#include "OROPresetBrowser.h"
 #include "ZGUIObject.h"
 #include "ZWindow.h"
 
@@ -18,8 +20,8 @@ template <class C> ZGUIObject* createObject() {
 // elements are reported and skipped like unknown ones until the class exists.
 const EditorClass kEditorClasses[] = {
     {"ZWindow", &createObject<ZWindow>},
-    {"OROPresetBrowser", nullptr},
-    {"OROAudioFileBrowser", nullptr},
+    {"OROPresetBrowser", &createObject<OROPresetBrowser>},
+    {"OROAudioFileBrowser", &createObject<OROAudioFileBrowser>},
     {"OROSampleControl", nullptr},
     {"OROEQControl", nullptr},
     {"OROGateControl", nullptr},

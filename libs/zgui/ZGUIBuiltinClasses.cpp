@@ -43,6 +43,8 @@
 #include "ZCtrlComboBox.h"
 #include "ZCtrlComboBoxListView.h"
 #include "ZCtrlList.h"
+// The file list.
+#include "ZCtrlFileList.h"
 // The envelope editor.
 #include "ZCtrlADSR.h"
 // Faders.
@@ -75,7 +77,7 @@ const ZGUIBuiltinClass kBuiltinClasses[] = {
     {"ZCtrlComboBoxListView", &createObject<ZCtrlComboBoxListView>},
     {"ZCtrlTextEdit", &createObject<ZCtrlTextEdit>},
     {"ZCtrlList", &createObject<ZCtrlList>},
-    {"ZCtrlFileList", nullptr},
+    {"ZCtrlFileList", &createObject<ZCtrlFileList>},
     {"ZCtrlButtonGroup", &createObject<ZCtrlButtonGroup>},
     {"ZWindow", &createObject<ZWindow>},
     {"ZCtrlADSR", &createObject<ZCtrlADSR>},

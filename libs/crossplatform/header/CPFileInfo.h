@@ -114,3 +114,7 @@ std::string cpWindowsFromPortable(const std::string& portable);
 // Windows-style mask matching ('*' any run, '?' one character), ASCII case-insensitive;
 // "*.*" matches every name.
 bool cpMatchMask(const std::string& mask, const std::string& name);
+
+// The two paths name the same file or folder (symbolic links followed); false when either does
+// not exist.
+bool cpSameFile(const std::string& a, const std::string& b);

@@ -350,3 +350,9 @@ void CPFindList::sortByNameBytes() {
     std::stable_sort(_entries.begin(), _entries.end(),
                      [](const CPFileInfo* a, const CPFileInfo* b) { return a->name() < b->name(); });
 }
+
+bool cpSameFile(const std::string& a, const std::string& b) {
+    CPOSFileIdentity x;
+    CPOSFileIdentity y;
+    return cposFileIdentity(a, x) && cposFileIdentity(b, y) && x == y;
+}

@@ -311,3 +311,25 @@ TEST(FileInfo, ReadableRegularFilesOnly) {
     for (const auto& c : kCases)
         EXPECT_EQ(CPFileInfo(c.path).isReadableRegularFile(), c.regular) << c.path;
 }
+
+TEST(FileInfo, SameFileFollowsLinksAndSpellings) {
+    TestFolder dir;
+    dir.write("a/x.txt", "x");
+    dir.write("b/y.txt", "y");
+    ASSERT_EQ(::symlink(dir.file("a").c_str(), dir.file("toA").c_str()), 0);
+    const struct {
+        std::string a;
+        std::string b;
+        bool same;
+    } kCases[] = {
+        {dir.file("a"), dir.file("toA"), true},
+        {dir.file("a/"), dir.file("b/../a"), true},
+        {dir.file("toA/x.txt"), dir.file("a/x.txt"), true},
+        {dir.file("a"), dir.file("b"), false},
+        {dir.file("a/x.txt"), dir.file("b/y.txt"), false},
+        {dir.file("missing"), dir.file("missing"), false},
+        {"", "", false},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(cpSameFile(c.a, c.b), c.same) << c.a << " ~ " << c.b;
+}

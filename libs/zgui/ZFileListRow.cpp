@@ -1,0 +1,3 @@
+#include "ZFileListRow.h"
+
+ZFileListRow::ZFileListRow(ZListModel& model, int k) : ZListRow(&model), kind(k) {}
