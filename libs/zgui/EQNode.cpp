@@ -141,6 +141,10 @@ void EQNode::updateCoefficients(int k, int n) {
     b0 = a0 = b2 = a2 = 1.0f;
     if (n <= 0)
         n = _order;
+    // A notch's Q limits follow its gain factor, which it fixes: fixed first, its limits are
+    // always those of the notch (with the set gain a gain factor of 1 would limit Q to 0).
+    if (_type == kNotch)
+        _gain = kNotchGain;
     // The Butterworth damping of section k of an n-th order cascade, scaled by 1 / Q.
     const float d = static_cast<float>(2.0 * std::sin((2 * k - 1) * kPi / (2.0 * n))) / clampQ();
     b1 = a1 = d;
