@@ -31,6 +31,9 @@
 #include "ZGraphicResizable.h"
 #include "ZGraphicResizeBump.h"
 #include "ZGraphicText.h"
+// The EQ graph and control.
+#include "ZCtrlEQ.h"
+#include "ZGraphicEQ.h"
 // Faders.
 #include "ZCtrlHorizontalFader.h"
 #include "ZCtrlHorizontalResizeFader.h"
@@ -69,7 +72,7 @@ const ZGUIBuiltinClass kBuiltinClasses[] = {
     {"ZCtrlHorizontalScrollbar", nullptr},
     {"ZCtrlPageGroup", nullptr},
     {"ZCtrlPage", nullptr},
-    {"ZCtrlEQ", nullptr},
+    {"ZCtrlEQ", &createObject<ZCtrlEQ>},
     {"ZCtrlToolTip", &createObject<ZCtrlToolTip>},
     {"ZToolTipInfo", &createObject<ZToolTipInfo>},
     {"ZGraphicGroup", &createObject<ZGraphicGroup>},
@@ -81,7 +84,7 @@ const ZGUIBuiltinClass kBuiltinClasses[] = {
     {"ZGraphicGrid", nullptr},
     {"ZGraphicPolyLine", &createObject<ZGraphicPolyLine>},
     {"ZGraphicSample", nullptr},
-    {"ZGraphicEQ", nullptr},
+    {"ZGraphicEQ", &createObject<ZGraphicEQ>},
     {"ZGraphicBars", nullptr},
     {"ZGraphicRect", &createObject<ZGraphicRect>},
     {"ZGraphicCircle", &createObject<ZGraphicCircle>},

@@ -64,6 +64,9 @@ const std::vector<KindRow>& kindTable() {
         {"ZGraphicRect", {"ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
         {"ZGraphicCircle", {"ZGraphicLineBase", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
         {"ZGraphicPolyLine", {"ZGraphicLineBase", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        // The EQ graph and control.
+        {"ZCtrlEQ", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZGraphicEQ", {"ZGraphicLineBase", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
         // Faders.
         {"ZCtrlVerticalFader", {"ZCtrlFader", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         {"ZCtrlHorizontalFader", {"ZCtrlFader", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
