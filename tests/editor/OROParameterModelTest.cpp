@@ -19,29 +19,6 @@
 
 namespace {
 
-// Records every write; texts are what the test says they are.
-class RecordingModel : public OROParameterModel {
-public:
-    void setParameter(int index, float value) override {
-        writes.push_back("set " + std::to_string(index) + " " + std::to_string(value));
-    }
-    void setParameterText(int index, const std::string& text) override {
-        writes.push_back("text " + std::to_string(index) + " " + text);
-        texts[index] = "[" + text + "]";
-    }
-    std::string getParameterText(int index) override {
-        const auto found = texts.find(index);
-        return found == texts.end() ? std::string(" ") : found->second;
-    }
-    std::vector<std::string> take() {
-        std::vector<std::string> out;
-        out.swap(writes);
-        return out;
-    }
-    std::vector<std::string> writes;
-    std::map<int, std::string> texts;
-};
-
 // A link that counts its own deletion.
 class CountedLink : public OROParameterLink {
 public:
