@@ -1,8 +1,7 @@
 #pragma once
 
 #include "CPSignal.h"
-
-#include <cmath>
+#include "OROShownValue.h"
 
 class OROParameterModel;
 class ZCtrlBase;
@@ -56,8 +55,3 @@ private:
     CPSignal* _signal = nullptr;
     bool _updating = false;
 };
-
-// The value a parameter reads as when it is shown: non-finite values read 0.
-inline float shownValue(float value) {
-    return std::isfinite(value) ? value : 0.0f;
-}
