@@ -64,6 +64,10 @@ const std::vector<KindRow>& kindTable() {
         {"ZGraphicRect", {"ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
         {"ZGraphicCircle", {"ZGraphicLineBase", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
         {"ZGraphicPolyLine", {"ZGraphicLineBase", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        // Sample, grid and bar graphics.
+        {"ZGraphicGrid", {"ZGraphicLineBase", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZGraphicSample", {"ZGraphicLineBase", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZGraphicBars", {"ZGraphicResizeBump", "ZGraphicImage", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
         // Faders.
         {"ZCtrlVerticalFader", {"ZCtrlFader", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         {"ZCtrlHorizontalFader", {"ZCtrlFader", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
