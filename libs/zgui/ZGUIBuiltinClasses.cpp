@@ -40,6 +40,10 @@
 #include "ZCtrlInverseVerticalResizeFader.h"
 #include "ZCtrlVerticalFader.h"
 #include "ZCtrlVerticalResizeFader.h"
+// Sample, grid and bar graphics.
+#include "ZGraphicBars.h"
+#include "ZGraphicGrid.h"
+#include "ZGraphicSample.h"
 
 namespace {
 
@@ -81,11 +85,11 @@ const ZGUIBuiltinClass kBuiltinClasses[] = {
     {"ZGraphicResizable", &createObject<ZGraphicResizable>},
     {"ZGraphicResizeBump", &createObject<ZGraphicResizeBump>},
     {"ZGraphicText", &createObject<ZGraphicText>},
-    {"ZGraphicGrid", nullptr},
+    {"ZGraphicGrid", &createObject<ZGraphicGrid>},
     {"ZGraphicPolyLine", &createObject<ZGraphicPolyLine>},
-    {"ZGraphicSample", nullptr},
+    {"ZGraphicSample", &createObject<ZGraphicSample>},
     {"ZGraphicEQ", &createObject<ZGraphicEQ>},
-    {"ZGraphicBars", nullptr},
+    {"ZGraphicBars", &createObject<ZGraphicBars>},
     {"ZGraphicRect", &createObject<ZGraphicRect>},
     {"ZGraphicCircle", &createObject<ZGraphicCircle>},
     {"ZBlurImage", &createObject<ZBlurImage>},

@@ -67,6 +67,10 @@ const std::vector<KindRow>& kindTable() {
         // The EQ graph and control.
         {"ZCtrlEQ", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         {"ZGraphicEQ", {"ZGraphicLineBase", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        // Sample, grid and bar graphics.
+        {"ZGraphicGrid", {"ZGraphicLineBase", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZGraphicSample", {"ZGraphicLineBase", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZGraphicBars", {"ZGraphicResizeBump", "ZGraphicImage", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
         // Faders.
         {"ZCtrlVerticalFader", {"ZCtrlFader", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         {"ZCtrlHorizontalFader", {"ZCtrlFader", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
