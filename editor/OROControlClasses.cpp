@@ -1,11 +1,15 @@
 #include "OROControlClasses.h"
 
+#include "ORODelayControl.h"
 #include "OROEnvelope.h"
+#include "OROGateControl.h"
 
 namespace {
 
 const ZGUIBuiltinClass kControlClasses[] = {
     {"OROEnvelope", &OROEnvelope::create},
+    {"OROGateControl", &OROGateControl::create},
+    {"ORODelayControl", &ORODelayControl::create},
 };
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "OROEnvelope.h"
 
 #include "CPWidget.h"
-#include "OROParameterLink.h"
-#include "ZFSColor.h"
+#include "OROControlGraphics.h"
+#include "OROShownValue.h"
 #include "ZGraphicPolyLine.h"
 #include "ZGraphicResizeBump.h"
 
@@ -12,9 +12,7 @@
 namespace {
 
 constexpr uint32_t kNodeColour = 0xFF202080u;
-constexpr uint32_t kLineColour = 0xFF000000u;
 constexpr int kNodeSide = 5;
-constexpr float kLineInset = 5.0f;
 
 // The envelope's parameter indices.
 constexpr int kAttackTime = 38;
@@ -22,13 +20,6 @@ constexpr int kAttackSlope = 39;
 constexpr int kDecayTime = 40;
 constexpr int kDecaySlope = 41;
 constexpr int kLength = 42;
-
-ZFSColor opaqueFill(uint32_t colour) {
-    ZFSColor fill(colour);
-    fill.setSourceIntensity(1.0f);
-    fill.setDestIntensity(1.0f);
-    return fill;
-}
 
 // Centres g on the point (x, y) of its parent; halves truncated toward zero.
 void centreOn(ZGraphicBase* g, int x, int y) {
@@ -74,7 +65,7 @@ void OROEnvelope::setSize(const ZSize& s) {
 }
 
 ZGraphicPolyLine* OROEnvelope::line() {
-    return dynamic_cast<ZGraphicPolyLine*>(_graphics.findChildByName("Line"));
+    return curveLine(_graphics, false);
 }
 
 void OROEnvelope::createDefaultGraphics() {
@@ -90,16 +81,7 @@ void OROEnvelope::createDefaultGraphics() {
         node->setFillStyle(opaqueFill(kNodeColour));
         _graphics.appendChild(node);
     }
-    if (!_graphics.findChildByName("Line")) {
-        auto* curve = new ZGraphicPolyLine(nullptr, "Line");
-        curve->alignment().setMode(ZAlignment::kAlignHJustify | ZAlignment::kAlignVJustify);
-        curve->alignment().setOffsets(kLineInset, kLineInset, kLineInset, kLineInset);
-        curve->setFillStyle(opaqueFill(kLineColour));
-        curve->setSelectable(false);
-        curve->setMouseSelectable(false);
-        _graphics.appendChild(curve);
-        curve->realign(&_graphics);
-    }
+    curveLine(_graphics, true);
 }
 
 void OROEnvelope::layoutEnvelope() {

@@ -17,6 +17,8 @@ TEST(OROControlClasses, CreateTheirClassesWithTheirChains) {
     };
     const Row rows[] = {
         {"OROEnvelope", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"OROGateControl", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"ORODelayControl", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
     };
     int count = 0;
     const ZGUIBuiltinClass* classes = oroControlClasses(count);
