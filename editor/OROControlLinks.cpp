@@ -16,7 +16,7 @@ bool OROFaderLink::update(float value) {
         return false;
     return guarded([&] {
         const float before = _fader->value();
-        _fader->setValue(shownValue(value));
+        _fader->setValue(displayValue(value));
         return _fader->value() != before;
     });
 }
@@ -33,7 +33,7 @@ OROButtonLink::OROButtonLink(int index, ZCtrlButton* button) : OROParameterLink(
 bool OROButtonLink::update(float value) {
     if (!_button)
         return false;
-    return guarded([&] { return _button->setValue(shownValue(value) >= 0.5f ? 1 : 0); });
+    return guarded([&] { return _button->setValue(displayValue(value) >= 0.5f ? 1 : 0); });
 }
 
 float OROButtonLink::controlValue() const {
@@ -48,7 +48,7 @@ OROPotiLink::OROPotiLink(int index, ZCtrlPoti* knob) : OROParameterLink(index, k
 bool OROPotiLink::update(float value) {
     if (!_knob)
         return false;
-    return guarded([&] { return _knob->setValue(shownValue(value)); });
+    return guarded([&] { return _knob->setValue(displayValue(value)); });
 }
 
 float OROPotiLink::controlValue() const {
@@ -58,7 +58,7 @@ float OROPotiLink::controlValue() const {
 bool OROInvertedPotiLink::update(float value) {
     if (!knob())
         return false;
-    return guarded([&] { return knob()->setValue(1.0f - shownValue(value)); });
+    return guarded([&] { return knob()->setValue(1.0f - displayValue(value)); });
 }
 
 float OROInvertedPotiLink::controlValue() const {

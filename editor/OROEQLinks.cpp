@@ -59,7 +59,7 @@ bool OROEQGainLink::update(float value) {
     EQNode* node = linkedNode();
     if (!node)
         return false;
-    const float dB = shownValue(value) * 2.0f * kGainRangeDb - kGainRangeDb;
+    const float dB = displayValue(value) * 2.0f * kGainRangeDb - kGainRangeDb;
     if (dB == node->gainDb())
         return false;
     guarded([&] {
@@ -86,7 +86,7 @@ bool OROEQFrequencyLink::update(float value) {
     if (!node)
         return false;
     const double f = kMinFrequency * std::pow(static_cast<double>(kMaxFrequency / kMinFrequency),
-                                              static_cast<double>(shownValue(value)));
+                                              static_cast<double>(displayValue(value)));
     if (node->frequency() == static_cast<float>(f))
         return false;
     guarded([&] {
@@ -112,7 +112,7 @@ bool OROEQQualityLink::update(float value) {
     EQNode* node = linkedNode();
     if (!node)
         return false;
-    const float q = kMinQ * std::pow(kMaxQ / kMinQ, shownValue(value));
+    const float q = kMinQ * std::pow(kMaxQ / kMinQ, displayValue(value));
     if (q == node->q())
         return false;
     guarded([&] {
@@ -145,7 +145,7 @@ bool OROEQSwitchLink::update(float value) {
     EQNode* node = linkedNode();
     if (!node)
         return false;
-    const bool enabled = shownValue(value) >= 0.5f;
+    const bool enabled = displayValue(value) >= 0.5f;
     _shown = enabled ? 1 : 0;
     if (enabled == node->enabled())
         return false;

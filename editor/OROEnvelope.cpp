@@ -129,7 +129,7 @@ void OROEnvelope::layoutEnvelope() {
 }
 
 bool OROEnvelope::store(float& field, float v) {
-    v = std::clamp(shownValue(v), 0.0f, 1.0f);
+    v = std::clamp(displayValue(v), 0.0f, 1.0f);
     if (v == field)
         return false;
     field = v;

@@ -6,7 +6,7 @@
 // How the editor reads the values it shows.
 
 // Non-finite values read 0.
-inline float shownValue(float value) {
+inline float displayValue(float value) {
     return std::isfinite(value) ? value : 0.0f;
 }
 

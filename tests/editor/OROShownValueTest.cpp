@@ -9,11 +9,11 @@
 namespace {
 
 TEST(OROShownValue, NonFiniteValuesReadZero) {
-    EXPECT_EQ(shownValue(std::numeric_limits<float>::quiet_NaN()), 0.0f);
-    EXPECT_EQ(shownValue(std::numeric_limits<float>::infinity()), 0.0f);
-    EXPECT_EQ(shownValue(-std::numeric_limits<float>::infinity()), 0.0f);
-    EXPECT_EQ(shownValue(-0.25f), -0.25f);
-    EXPECT_EQ(shownValue(7.5f), 7.5f);
+    EXPECT_EQ(displayValue(std::numeric_limits<float>::quiet_NaN()), 0.0f);
+    EXPECT_EQ(displayValue(std::numeric_limits<float>::infinity()), 0.0f);
+    EXPECT_EQ(displayValue(-std::numeric_limits<float>::infinity()), 0.0f);
+    EXPECT_EQ(displayValue(-0.25f), -0.25f);
+    EXPECT_EQ(displayValue(7.5f), 7.5f);
 }
 
 TEST(OROShownValue, ChoicesRoundHalfAwayFromZeroAndSaturate) {
