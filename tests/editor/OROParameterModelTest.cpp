@@ -54,8 +54,24 @@ protected:
         controls.push_back(b);
         return b;
     }
+    // A fader on 9, a knob on 1, an inverted knob on 5 and a switch on 24.
+    void linkPlainControls() {
+        fader = make<ZCtrlHorizontalFader>();
+        fader->setSize(ZSize(100, 10));
+        knob = make<ZCtrlPoti>();
+        inverted = make<ZCtrlPoti>();
+        button = makeSwitch();
+        model.addLink(new OROFaderLink(9, fader));
+        model.addLink(new OROPotiLink(1, knob));
+        model.addLink(new OROInvertedPotiLink(5, inverted));
+        model.addLink(new OROButtonLink(24, button));
+    }
     RecordingModel model;
     std::vector<ZCtrlBase*> controls;
+    ZCtrlHorizontalFader* fader = nullptr;
+    ZCtrlPoti* knob = nullptr;
+    ZCtrlPoti* inverted = nullptr;
+    ZCtrlButton* button = nullptr;
 };
 
 TEST_F(Links, TheRegistryKeepsOneLinkPerIndexAndControl) {
@@ -95,15 +111,7 @@ TEST_F(Links, TheRegistryKeepsOneLinkPerIndexAndControl) {
 }
 
 TEST_F(Links, ControlInputWritesThroughTheModel) {
-    auto* fader = make<ZCtrlHorizontalFader>();
-    fader->setSize(ZSize(100, 10));
-    auto* knob = make<ZCtrlPoti>();
-    auto* inverted = make<ZCtrlPoti>();
-    auto* button = makeSwitch();
-    model.addLink(new OROFaderLink(9, fader));
-    model.addLink(new OROPotiLink(1, knob));
-    model.addLink(new OROInvertedPotiLink(5, inverted));
-    model.addLink(new OROButtonLink(24, button));
+    linkPlainControls();
     model.take();
 
     fader->setValue(0.25f); // a drag step: the fader emits
@@ -118,15 +126,7 @@ TEST_F(Links, ControlInputWritesThroughTheModel) {
 }
 
 TEST_F(Links, ReportedValuesShowWithoutWritingBack) {
-    auto* fader = make<ZCtrlHorizontalFader>();
-    fader->setSize(ZSize(100, 10));
-    auto* knob = make<ZCtrlPoti>();
-    auto* inverted = make<ZCtrlPoti>();
-    auto* button = makeSwitch();
-    model.addLink(new OROFaderLink(9, fader));
-    model.addLink(new OROPotiLink(1, knob));
-    model.addLink(new OROInvertedPotiLink(5, inverted));
-    model.addLink(new OROButtonLink(24, button));
+    linkPlainControls();
 
     constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
     constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -158,7 +158,7 @@ TEST_F(Links, ReportedValuesShowWithoutWritingBack) {
 }
 
 TEST_F(Links, OneIndexUpdatesAFaderAndAFieldAndAnswersForEither) {
-    auto* fader = make<ZCtrlHorizontalFader>();
+    fader = make<ZCtrlHorizontalFader>();
     fader->setSize(ZSize(100, 10));
     auto* field = make<ZCtrlTextEdit>();
     model.addLink(new OROFaderLink(9, fader));
@@ -199,9 +199,9 @@ TEST_F(Links, FieldsCommitOnlyAChangedTextAndThenShowTheParameter) {
 }
 
 TEST_F(Links, DeletedLinksLeaveTheirControlsUnconnected) {
-    auto* fader = make<ZCtrlHorizontalFader>();
+    fader = make<ZCtrlHorizontalFader>();
     auto* field = make<ZCtrlTextEdit>();
-    auto* button = makeSwitch();
+    button = makeSwitch();
     model.addLink(new OROFaderLink(9, fader));
     model.addLink(new OROTextEditLink(9, field));
     model.addLink(new OROButtonLink(24, button));
