@@ -328,6 +328,7 @@ TEST(EnvelopeLayout, HandlesFromTheLayoutAreUsedAndOnlyMissingOnesMade) {
                                  "<Size width=\"110\" height=\"60\"/>\n"
                                  "<ZGraphicGroup Name=\"AttackNode\">\n"
                                  "<Size width=\"21\" height=\"21\"/>\n"
+                                 "<ZGraphicRect Name=\"Face\"><Size width=\"21\" height=\"21\"/></ZGraphicRect>\n"
                                  "</ZGraphicGroup>\n"
                                  "<ZGraphicResizeBump Name=\"ReleaseNode\" Image=\"#SolidRect\">\n"
                                  "<Size width=\"21\" height=\"21\"/>\n"
@@ -348,6 +349,12 @@ TEST(EnvelopeLayout, HandlesFromTheLayoutAreUsedAndOnlyMissingOnesMade) {
     EXPECT_EQ(env->line()->frame(), ZRect(5, 5, 104, 54));
     // Centred on the attack peak: 100 x 0.8 x 0.3 = 24 pixels into the line, on its top edge.
     EXPECT_EQ(env->attackNode()->position(), ZPoint(5 + 24 - 10, 5 - 10));
+    // A press on the image inside a handle group drags the group.
+    ZMouseEvent press(kButtonLeft, 5 + 24, 5 + 3);
+    env->mouseDown(press);
+    EXPECT_EQ(env->dragNode(), env->attackNode());
+    env->mouseUp(press);
+    EXPECT_EQ(env->dragNode(), nullptr);
     env->release();
     cposSetBackendPreference(nullptr);
 }
