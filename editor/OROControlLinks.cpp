@@ -90,8 +90,12 @@ void OROTextEditLink::onTextEntered(void* context, void*) {
         return;
     // An entry that leaves the shown text as it was writes nothing: entering it again would
     // re-quantise the value to the precision of its display.
-    const std::string text = self->_field->text();
-    if (text != model->getParameterText(self->index()))
-        model->setParameterText(self->index(), text);
-    self->update(0.0f);
+    const int index = self->index();
+    ZCtrlTextEdit* field = self->_field;
+    const std::string text = field->text();
+    if (text != model->getParameterText(index))
+        model->setParameterText(index, text);
+    // The entry may have re-bound the field (this link deleted, another filed in its place).
+    if (OROParameterLink* link = model->findLink(index, field))
+        link->update(0.0f);
 }

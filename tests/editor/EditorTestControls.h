@@ -4,6 +4,7 @@
 #include "ZCtrlButton.h"
 #include "ZGraphicGroup.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,10 +24,14 @@ class RecordingModel : public OROParameterModel {
 public:
     void setParameter(int index, float value) override {
         writes.push_back("set " + std::to_string(index) + " " + std::to_string(value));
+        if (onSet)
+            onSet();
     }
     void setParameterText(int index, const std::string& text) override {
         writes.push_back("text " + std::to_string(index) + " " + text);
         texts[index] = "[" + text + "]";
+        if (onText)
+            onText();
     }
     std::string getParameterText(int index) override {
         const auto found = texts.find(index);
@@ -39,4 +44,7 @@ public:
     }
     std::vector<std::string> writes;
     std::map<int, std::string> texts;
+    // Run after each value or text write (as an editor re-binding its controls would).
+    std::function<void()> onSet;
+    std::function<void()> onText;
 };

@@ -198,6 +198,33 @@ TEST_F(Links, FieldsCommitOnlyAChangedTextAndThenShowTheParameter) {
     EXPECT_EQ(unbound->text(), "[12]");
 }
 
+TEST_F(Links, AnEntryMayDeleteItsOwnLink) {
+    auto* field = make<ZCtrlTextEdit>();
+    auto* other = make<ZCtrlTextEdit>();
+    model.addLink(new OROTextEditLink(3, field));
+    model.addLink(new OROTextEditLink(3, other));
+    model.texts[3] = "three";
+    // The entry re-binds the field to nothing, as the editor's knob binding may.
+    model.onText = [&] { model.removeLink(3, field); };
+    field->setText("1");
+    emitFrom(field, field->textEntered);
+    EXPECT_EQ(model.take(), (std::vector<std::string>{"text 3 1"}));
+    EXPECT_EQ(model.findLink(3, field), nullptr);
+    EXPECT_EQ(field->text(), "1") << "no link shows the parameter in it any more";
+    EXPECT_EQ(field->textEntered.connectionCount(), 0);
+    model.notify(3, 0.0f);
+    EXPECT_EQ(other->text(), "[1]");
+
+    // The same for a knob and a fader whose write re-binds them.
+    linkPlainControls();
+    model.onSet = [&] { model.removeLink(1, knob); };
+    emitFrom(knob, knob->valueChanged());
+    model.onSet = [&] { model.removeLink(9, fader); };
+    fader->setValue(0.5f);
+    EXPECT_EQ(model.take(), (std::vector<std::string>{"set 1 0.000000", "set 9 0.500000"}));
+    EXPECT_EQ(model.linkCount(), 3);
+}
+
 TEST_F(Links, DeletedLinksLeaveTheirControlsUnconnected) {
     fader = make<ZCtrlHorizontalFader>();
     auto* field = make<ZCtrlTextEdit>();
