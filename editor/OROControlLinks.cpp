@@ -25,7 +25,8 @@ float OROFaderLink::controlValue() const {
     return _fader->value();
 }
 
-OROButtonLink::OROButtonLink(int index, ZCtrlButton* button) : OROParameterLink(index, button), _button(button) {
+OROButtonLink::OROButtonLink(int index, ZCtrlButton* button)
+    : OROParameterLink(index, button), _button(button) {
     if (_button)
         listen(_button->clicked(), &OROParameterLink::forwardControlValue);
 }
@@ -65,7 +66,8 @@ float OROInvertedPotiLink::controlValue() const {
     return 1.0f - knob()->value();
 }
 
-OROTextEditLink::OROTextEditLink(int index, ZCtrlTextEdit* field) : OROParameterLink(index, field), _field(field) {
+OROTextEditLink::OROTextEditLink(int index, ZCtrlTextEdit* field)
+    : OROParameterLink(index, field), _field(field) {
     if (_field)
         listen(_field->textEntered, &OROTextEditLink::onTextEntered);
 }

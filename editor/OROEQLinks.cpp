@@ -19,7 +19,8 @@ constexpr float kMaxQ = 20.0f;
 
 } // namespace
 
-OROEQLink::OROEQLink(int index, ZCtrlEQ* control, int node) : OROParameterLink(index, control), _eq(control), _node(node) {}
+OROEQLink::OROEQLink(int index, ZCtrlEQ* control, int node)
+    : OROParameterLink(index, control), _eq(control), _node(node) {}
 
 EQNode* OROEQLink::linkedNode() const {
     if (!_eq)
@@ -70,7 +71,8 @@ bool OROEQGainLink::update(float value) {
     return true;
 }
 
-OROEQFrequencyLink::OROEQFrequencyLink(int index, ZCtrlEQ* control, int node) : OROEQLink(index, control, node) {
+OROEQFrequencyLink::OROEQFrequencyLink(int index, ZCtrlEQ* control, int node)
+    : OROEQLink(index, control, node) {
     if (control)
         listen(control->frequencyChanged(), &OROEQFrequencyLink::onNodeEdited);
 }

@@ -38,7 +38,9 @@ OROEnvelope::OROEnvelope(ZCtrlBase* parent, const char* name) : ZCtrlBase(parent
 OROEnvelope::OROEnvelope(const OROEnvelope& other)
     : ZCtrlBase(other), _attackTime(other._attackTime), _decayTime(other._decayTime),
       _attackSlope(other._attackSlope), _decaySlope(other._decaySlope), _length(other._length),
-      _reversed(other._reversed), _loaded(other._loaded) {}
+      _reversed(other._reversed) {
+    _loaded = other._loaded;
+}
 
 OROEnvelope::~OROEnvelope() {
     ZGUIObject::release(_dragNode);
@@ -120,7 +122,8 @@ void OROEnvelope::layoutEnvelope() {
     const float eD = std::pow(16.0f, 0.5f - _decaySlope);
     const int k = truncated((1.0f - d) * w * _length);
     for (int j = k - 1; j >= 1; --j)
-        add(m(_length - static_cast<float>(j) / w), std::pow(static_cast<float>(j) / static_cast<float>(k), eD));
+        add(m(_length - static_cast<float>(j) / w),
+            std::pow(static_cast<float>(j) / static_cast<float>(k), eD));
     add(m(_length), 0.0f);
     centreOn(lengthNode(), truncated(w * m(_length) + static_cast<float>(lx)), ly + lh);
 

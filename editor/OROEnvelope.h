@@ -98,11 +98,11 @@ private:
     bool _reversed = false;
     int _lastY = 0;
     ZGraphicBase* _dragNode = nullptr;
-    bool _loaded = false;
     CPSignal _attackTimeChanged;
     CPSignal _decayTimeChanged;
     CPSignal _lengthChanged;
     CPSignal _attackSlopeChanged;
     CPSignal _decaySlopeChanged;
     CPSignal _envelopeChanged;
+    bool _loaded = false;
 };

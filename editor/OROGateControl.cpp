@@ -16,7 +16,8 @@ constexpr int kNodeSide = 5;
 
 OROGateControl::OROGateControl(ZCtrlBase* parent, const char* name) : ZCtrlBase(parent, name) {}
 
-OROGateControl::OROGateControl(const OROGateControl& other) : ZCtrlBase(other), _threshold(other._threshold) {}
+OROGateControl::OROGateControl(const OROGateControl& other)
+    : ZCtrlBase(other), _threshold(other._threshold) {}
 
 OROGateControl::~OROGateControl() = default;
 

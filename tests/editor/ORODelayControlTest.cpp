@@ -102,8 +102,8 @@ TEST_F(Delay, FeedbackSetsHowFastTheEchoesDecay) {
 TEST_F(Delay, CrossSwapsTheOddEchoes) {
     cross->click();
     EXPECT_TRUE(delay->cross());
-    expectValues(left->values(), {1.0f,  -0.95f, 0.9f,  -0.85f, 0.8f,  -0.75f, 0.7f,  -0.65f, 0.6f,  -0.55f,
-                                  0.5f,  -0.45f, 0.4f,  -0.35f, 0.3f,  -0.25f, 0.2f,  -0.15f, 0.1f,  -0.05f});
+    expectValues(left->values(), {1.0f, -0.95f, 0.9f, -0.85f, 0.8f, -0.75f, 0.7f, -0.65f, 0.6f, -0.55f,
+                                  0.5f, -0.45f, 0.4f, -0.35f, 0.3f, -0.25f, 0.2f, -0.15f, 0.1f, -0.05f});
     EXPECT_NEAR(right->values()[1], 0.95f, 1e-6);
     EXPECT_NEAR(right->values()[2], -0.9f, 1e-6);
     cross->click();

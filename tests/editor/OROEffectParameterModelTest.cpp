@@ -211,8 +211,9 @@ TEST_F(EffectModel, KnobAndButtonInputIsAutomatedOnlyForAutomatableParameters) {
     button->click();
     turn(modulation, 0.6f);
     restore->click();
-    EXPECT_EQ(takeLog(), (std::vector<std::string>{"begin 4", "automate 4 0.2500", "automate 4 0.5000", "begin 5",
-                                                   "automate 5 0.2500", "begin 23", "automate 23 1.0000"}));
+    EXPECT_EQ(takeLog(),
+              (std::vector<std::string>{"begin 4", "automate 4 0.2500", "automate 4 0.5000", "begin 5",
+                                        "automate 5 0.2500", "begin 23", "automate 23 1.0000"}));
     EXPECT_FLOAT_EQ(effect->getParameter(5), 0.25f);
     EXPECT_FLOAT_EQ(effect->getParameter(19), 0.6f);
     EXPECT_FLOAT_EQ(effect->getParameter(105), 1.0f);

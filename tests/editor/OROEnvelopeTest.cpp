@@ -36,7 +36,9 @@ struct Reports {
         e->lengthChanged().connect(this, &Reports::length);
         e->envelopeChanged().connect(this, &Reports::changed);
     }
-    static OROEnvelope* from(void* argument) { return static_cast<OROEnvelope*>(*static_cast<ZCtrlBase**>(argument)); }
+    static OROEnvelope* from(void* argument) {
+        return static_cast<OROEnvelope*>(*static_cast<ZCtrlBase**>(argument));
+    }
     void add(int index, float value) {
         char line[32];
         std::snprintf(line, sizeof line, "%d %.4f", index, static_cast<double>(value));
@@ -171,7 +173,14 @@ TEST_F(Envelope, LeftDragsReportTheirParameters) {
          1.0f,
          1.0f,
          0.9f},
-        {"attack inside the hold", 0.8f, "AttackNode", lineX(0.2f), {"38 0.2500", "changed"}, 0.25f, 0.5f, 0.8f},
+        {"attack inside the hold",
+         0.8f,
+         "AttackNode",
+         lineX(0.2f),
+         {"38 0.2500", "changed"},
+         0.25f,
+         0.5f,
+         0.8f},
         {"release left of the attack peak pulls the attack down",
          0.8f,
          "ReleaseNode",
@@ -324,16 +333,17 @@ TEST_F(Envelope, ACopyKeepsTheValuesButNotTheConnections) {
 TEST(EnvelopeLayout, HandlesFromTheLayoutAreUsedAndOnlyMissingOnesMade) {
     cposSetBackendPreference("headless");
     auto* env = new OROEnvelope();
-    ASSERT_TRUE(loadLayout(*env, "<OROEnvelope Name=\"~ADSR\">\n"
-                                 "<Size width=\"110\" height=\"60\"/>\n"
-                                 "<ZGraphicGroup Name=\"AttackNode\">\n"
-                                 "<Size width=\"21\" height=\"21\"/>\n"
-                                 "<ZGraphicRect Name=\"Face\"><Size width=\"21\" height=\"21\"/></ZGraphicRect>\n"
-                                 "</ZGraphicGroup>\n"
-                                 "<ZGraphicResizeBump Name=\"ReleaseNode\" Image=\"#SolidRect\">\n"
-                                 "<Size width=\"21\" height=\"21\"/>\n"
-                                 "</ZGraphicResizeBump>\n"
-                                 "</OROEnvelope>\n"));
+    ASSERT_TRUE(loadLayout(*env,
+                           "<OROEnvelope Name=\"~ADSR\">\n"
+                           "<Size width=\"110\" height=\"60\"/>\n"
+                           "<ZGraphicGroup Name=\"AttackNode\">\n"
+                           "<Size width=\"21\" height=\"21\"/>\n"
+                           "<ZGraphicRect Name=\"Face\"><Size width=\"21\" height=\"21\"/></ZGraphicRect>\n"
+                           "</ZGraphicGroup>\n"
+                           "<ZGraphicResizeBump Name=\"ReleaseNode\" Image=\"#SolidRect\">\n"
+                           "<Size width=\"21\" height=\"21\"/>\n"
+                           "</ZGraphicResizeBump>\n"
+                           "</OROEnvelope>\n"));
     int attacks = 0, releases = 0;
     for (ZGraphicBase* g : env->graphics().children()) {
         attacks += g->name() == "AttackNode";

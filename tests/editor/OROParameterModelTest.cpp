@@ -22,7 +22,8 @@ namespace {
 // A link that counts its own deletion.
 class CountedLink : public OROParameterLink {
 public:
-    CountedLink(int index, ZCtrlBase* control, int* deleted) : OROParameterLink(index, control), _deleted(deleted) {}
+    CountedLink(int index, ZCtrlBase* control, int* deleted)
+        : OROParameterLink(index, control), _deleted(deleted) {}
     ~CountedLink() override { ++*_deleted; }
     bool update(float) override { return true; }
 

@@ -23,9 +23,19 @@ TEST(OROShownValue, ChoicesRoundHalfAwayFromZeroAndSaturate) {
     };
     const Case cases[] = {
         {-1.0f, -1}, // the aux slots' "none" stays "none"
-        {-0.5f, -1}, {-0.49f, 0}, {0.0f, 0},  {0.49f, 0},  {0.5f, 1},  {2.5f, 3},
-        {2.49f, 2},  {-1.5f, -2}, {3.0f, 3},  {1e30f, INT_MAX},       {-1e30f, INT_MIN},
-        {std::numeric_limits<float>::quiet_NaN(), 0},                   {std::numeric_limits<float>::infinity(), 0},
+        {-0.5f, -1},
+        {-0.49f, 0},
+        {0.0f, 0},
+        {0.49f, 0},
+        {0.5f, 1},
+        {2.5f, 3},
+        {2.49f, 2},
+        {-1.5f, -2},
+        {3.0f, 3},
+        {1e30f, INT_MAX},
+        {-1e30f, INT_MIN},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {std::numeric_limits<float>::infinity(), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
