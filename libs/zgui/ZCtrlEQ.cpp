@@ -126,11 +126,14 @@ EQNode* ZCtrlEQ::nodeForGraphic(ZGraphicBase* g) {
     return nullptr;
 }
 
-void ZCtrlEQ::showMarkers(EQNode* node) {
-    ZGraphicEQ* graph = eqGraphic();
+bool ZCtrlEQ::hasPlace(const EQNode* node) {
     // A node at frequency 0 (or on a graph too narrow for an axis) has no place on the curve.
-    const bool placed = node->enabled() && node->frequency() > 0.0f && std::isfinite(node->frequency()) && graph &&
-                        graph->width() > 1;
+    const ZGraphicEQ* graph = eqGraphic();
+    return graph && graph->width() > 1 && node->frequency() > 0.0f && std::isfinite(node->frequency());
+}
+
+void ZCtrlEQ::showMarkers(EQNode* node) {
+    const bool placed = node->enabled() && hasPlace(node);
     if (ZGraphicBase* g = node->normalGraphic())
         g->setVisible(placed && node != _selectedNode);
     if (ZGraphicBase* g = node->selectedGraphic())
@@ -204,7 +207,7 @@ void ZCtrlEQ::updateNodeGraphics() {
             }
         }
         showMarkers(node);
-        if (!node->normalGraphic()->isVisible() && !(node->selectedGraphic() && node->selectedGraphic()->isVisible()))
+        if (!hasPlace(node))
             continue;
         const float f = node->frequency();
         ZPoint at(roundPlace(graph->xOfFreq(f)), roundPlace(graph->yOfResponse(f)));
