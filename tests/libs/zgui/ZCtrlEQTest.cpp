@@ -11,6 +11,7 @@
 #include "ZGUIClassFactory.h"
 #include "ZGraphicCircle.h"
 #include "ZGraphicEQ.h"
+#include "ZGraphicGroup.h"
 #include "ZGraphicRect.h"
 #include "ZGraphicTestSupport.h"
 #include "ZWindow.h"
@@ -263,6 +264,27 @@ TEST_F(EQControl, LayoutTemplatesAreClonedAndSelectionSwapsThem) {
     EXPECT_FALSE(b->selectedGraphic()->isVisible());
 }
 
+TEST_F(EQControl, MarkersInAnotherGroupShareTheCentreOnTheCurve) {
+    // The selected template stands in a group of its own at (20, 10) of the control.
+    auto* group = new ZGraphicGroup(nullptr, "markers");
+    group->setPosition(ZPoint(20, 10));
+    group->setSize(ZSize(400, 90));
+    eq->graphics().appendChild(group);
+    auto* selected = new ZGraphicRect(nullptr, "TNodeSelected");
+    selected->setSize(ZSize(9, 9));
+    selected->hide();
+    group->appendChild(selected);
+    EQNode* n = addNode(EQNode::kBell, 1000.0f, 6.0f);
+    ASSERT_NE(n->selectedGraphic(), nullptr);
+    EXPECT_EQ(n->selectedGraphic()->parentElement(), group);
+    const ZGraphicBase* normal = n->normalGraphic();
+    const ZGraphicBase* sel = n->selectedGraphic();
+    EXPECT_EQ(normal->position() + ZPoint(2, 2), sel->position() + ZPoint(20, 10) + ZPoint(4, 4));
+    eq->selectNode(n);
+    EXPECT_TRUE(sel->isVisible());
+    EXPECT_FALSE(normal->isVisible());
+}
+
 TEST_F(EQControl, NodesWithoutAPlaceOnTheCurveHideTheirMarkers) {
     EQNode* unset = addNode(EQNode::kBell, 0.0f, 6.0f);
     ASSERT_NE(unset->normalGraphic(), nullptr);
@@ -456,7 +478,9 @@ TEST_F(EQControl, ProgrammaticChangesEmitNothing) {
     n->setQ(0.1f);
     eq->clampNodeQ(n);
     EXPECT_EQ(n->q(), 0.5f);
+    win->paintDirtyRects();
     eq->updateNodeGraphics();
+    EXPECT_EQ(win->dirtyRects(), std::vector<ZRect>{ZRect(10, 10, 500, 115)}) << "the whole control";
     EXPECT_TRUE(listener.seen.empty());
 }
 
