@@ -241,8 +241,10 @@ TEST_F(EQControl, LayoutTemplatesAreClonedAndSelectionSwapsThem) {
         EQNode* select;
         bool aNormal, aSelected, bNormal, bSelected;
     };
-    const Row rows[] = {{nullptr, true, false, true, false}, {a, false, true, true, false},
-                        {b, true, false, false, true}, {nullptr, true, false, true, false}};
+    const Row rows[] = {{nullptr, true, false, true, false},
+                        {a, false, true, true, false},
+                        {b, true, false, false, true},
+                        {nullptr, true, false, true, false}};
     for (const Row& r : rows) {
         eq->selectNode(r.select);
         EXPECT_EQ(eq->selectedNode(), r.select);
@@ -304,15 +306,6 @@ TEST_F(EQControl, NodesWithoutAPlaceOnTheCurveHideTheirMarkers) {
     EXPECT_LT(std::abs(placed->normalGraphic()->y()), 1 << 21);
 }
 
-struct DragStep {
-    const char* what;
-    bool right;
-    int shift;
-    ZPoint to; // window point (for right drags only y matters)
-    float gainDb, frequency, q;
-    std::vector<std::string> signals;
-};
-
 TEST_F(EQControl, LeftDragsMoveFrequencyAndGain) {
     EQNode* n = addNode(EQNode::kBell, 1000.0f, 0.0f);
     const ZPoint start = markerCentre(n);
@@ -322,25 +315,32 @@ TEST_F(EQControl, LeftDragsMoveFrequencyAndGain) {
     EXPECT_EQ(eq->lastPoint(), start - ZPoint(10, 10));
     EXPECT_EQ(parentLog().size(), 1u) << "the press reaches the parent too";
     const float f240 = 20.0f * std::pow(1000.0f, 0.5f);
-    const std::vector<DragStep> steps = {
-        {"to the top edge: +12, clamped from +24", false, 0, {kLeft + 240, kTop}, 12.0f, f240, 1.0f, {"gain 0", "frequency 0"}},
-        {"to the middle row: 0 dB", false, 0, {kLeft + 240, kTop + 48}, 0.0f, f240, 1.0f, {"gain 0", "frequency 0"}},
-        {"above the graph: clamped to row 0", false, 0, {kLeft + 240, 0}, 12.0f, f240, 1.0f, {"gain 0", "frequency 0"}},
-        {"beyond the right edge: 20 kHz", false, 0, {kLeft + 600, kTop + 48}, 0.0f, 20000.0f, 1.0f, {"gain 0", "frequency 0"}},
-        {"left of the graph: 20 Hz, below: -12", false, 0, {0, 139}, -12.0f, 20.0f, 1.0f, {"gain 0", "frequency 0"}},
-        {"row of -6 dB", false, 0, {kLeft, rowOfDb(-6.0f)}, -6.0f, 20.0f, 1.0f, {"gain 0", "frequency 0"}},
+    // Every step emits gain, then frequency, for the selected node; Q stays.
+    struct LeftStep {
+        const char* what;
+        ZPoint to; // window point
+        float gainDb, frequency;
+        int column; // of the marker's centre
     };
-    for (const DragStep& s : steps) {
+    const std::vector<LeftStep> steps = {
+        {"to the top edge: +12, clamped from +24", {kLeft + 240, kTop}, 12.0f, f240, 240},
+        {"to the middle row: 0 dB", {kLeft + 240, kTop + 48}, 0.0f, f240, 240},
+        {"above the graph: clamped to row 0", {kLeft + 240, 0}, 12.0f, f240, 240},
+        {"beyond the right edge: 20 kHz", {kLeft + 600, kTop + 48}, 0.0f, 20000.0f, 480},
+        {"left of the graph: 20 Hz, below: -12", {0, 139}, -12.0f, 20.0f, 0},
+        {"row of -6 dB", {kLeft, rowOfDb(-6.0f)}, -6.0f, 20.0f, 0},
+    };
+    for (const LeftStep& s : steps) {
         SCOPED_TRACE(s.what);
         listener.seen.clear();
         move(s.to);
-        EXPECT_EQ(listener.names(), s.signals);
+        EXPECT_EQ(listener.names(), (std::vector<std::string>{"gain 0", "frequency 0"}));
         EXPECT_NEAR(n->gainDb(), s.gainDb, 1e-3f);
         EXPECT_NEAR(n->frequency(), s.frequency, s.frequency * 1e-5f);
-        EXPECT_EQ(n->q(), s.q);
+        EXPECT_EQ(n->q(), 1.0f);
         ASSERT_FALSE(listener.seen.empty());
         EXPECT_NEAR(listener.seen.front().gainDb, s.gainDb, 1e-3f) << "receivers see the new value";
-        EXPECT_EQ(markerCentre(n).x, s.frequency == 20000.0f ? kLeft + 480 : s.to.x < kLeft ? kLeft : s.to.x);
+        EXPECT_EQ(markerCentre(n).x, kLeft + s.column);
     }
     EXPECT_EQ(eq->lastPoint(), start - ZPoint(10, 10)) << "left drags leave the last point";
     lift(ZPoint(kLeft, kTop));
@@ -380,39 +380,48 @@ TEST_F(EQControl, RightDragsChangeQ) {
     press(b, true);
     EXPECT_EQ(listener.names(), std::vector<std::string>{"selected 1"});
     EXPECT_EQ(parentLog().size(), 0u) << "a right press on a marker stays with the control";
-    const std::vector<DragStep> bellSteps = {
-        {"30 pixels down: +3", true, 0, {b.x, b.y + 30}, -6.0f, 300.0f, 4.0f, {"q 1"}},
-        {"30 more with Shift: +0.3", true, kShift, {b.x, b.y + 60}, -6.0f, 300.0f, 4.3f, {"q 1"}},
-        {"no movement: no change", true, 0, {b.x + 20, b.y + 60}, -6.0f, 300.0f, 4.3f, {}},
-        {"up 40: -4, held at 0.5", true, 0, {b.x, b.y + 20}, -6.0f, 300.0f, 0.5f, {"q 1"}},
-        {"further up: held, nothing", true, 0, {b.x, b.y - 20}, -6.0f, 300.0f, 0.5f, {}},
-        {"down 5: 1.0", true, 0, {b.x, b.y - 15}, -6.0f, 300.0f, 1.0f, {"q 1"}},
+    // Right drags: the modifier keys held, the window point, the Q after it, the signals.
+    struct QStep {
+        const char* what;
+        int mods;
+        ZPoint to;
+        float q;
+        std::vector<std::string> signals;
     };
-    for (const DragStep& s : bellSteps) {
+    const std::vector<QStep> bellSteps = {
+        {"30 pixels down: +3", 0, {b.x, b.y + 30}, 4.0f, {"q 1"}},
+        {"30 more with Shift: +0.3", kShift, {b.x, b.y + 60}, 4.3f, {"q 1"}},
+        {"sideways only: no change", 0, {b.x + 20, b.y + 60}, 4.3f, {}},
+        {"up 40: -4, held at 0.5", 0, {b.x, b.y + 20}, 0.5f, {"q 1"}},
+        {"further up: held, nothing", 0, {b.x, b.y - 20}, 0.5f, {}},
+        {"down 5: 1.0", 0, {b.x, b.y - 15}, 1.0f, {"q 1"}},
+    };
+    for (const QStep& s : bellSteps) {
         SCOPED_TRACE(s.what);
         listener.seen.clear();
-        move(s.to, true, s.shift);
+        move(s.to, true, s.mods);
         EXPECT_EQ(listener.names(), s.signals);
         EXPECT_NEAR(bell->q(), s.q, 1e-4f);
-        EXPECT_NEAR(bell->gainDb(), s.gainDb, 1e-4f);
-        EXPECT_EQ(bell->frequency(), s.frequency);
+        EXPECT_NEAR(bell->gainDb(), -6.0f, 1e-4f);
+        EXPECT_EQ(bell->frequency(), 300.0f);
         EXPECT_EQ(eq->lastPoint(), s.to - ZPoint(10, 10));
     }
     lift(b, true);
     const ZPoint h = markerCentre(shelf);
     press(h, true);
-    const std::vector<DragStep> shelfSteps = {
-        {"+1: 1.8", true, 0, {h.x, h.y + 10}, 6.0f, 5000.0f, 1.8f, {"q 0"}},
-        {"+1: stops at 2", true, 0, {h.x, h.y + 20}, 6.0f, 5000.0f, 2.0f, {"q 0"}},
-        {"+3: stays at 2, no signal", true, 0, {h.x, h.y + 50}, 6.0f, 5000.0f, 2.0f, {}},
-        {"-1: 1.0", true, 0, {h.x, h.y + 40}, 6.0f, 5000.0f, 1.0f, {"q 0"}},
+    const std::vector<QStep> shelfSteps = {
+        {"+1: 1.8", 0, {h.x, h.y + 10}, 1.8f, {"q 0"}},
+        {"+1: stops at 2", 0, {h.x, h.y + 20}, 2.0f, {"q 0"}},
+        {"+3: stays at 2, no signal", 0, {h.x, h.y + 50}, 2.0f, {}},
+        {"-1: 1.0", 0, {h.x, h.y + 40}, 1.0f, {"q 0"}},
     };
-    for (const DragStep& s : shelfSteps) {
+    for (const QStep& s : shelfSteps) {
         SCOPED_TRACE(s.what);
         listener.seen.clear();
-        move(s.to, true, s.shift);
+        move(s.to, true, s.mods);
         EXPECT_EQ(listener.names(), s.signals);
         EXPECT_NEAR(shelf->q(), s.q, 1e-4f);
+        EXPECT_NEAR(shelf->gainDb(), 6.0f, 1e-4f);
     }
     // The coefficients follow the new Q (a boosting high shelf: a1 = sqrt(1 / g) sqrt(2) / Q).
     EXPECT_NEAR(shelf->coefficients()[4], std::sqrt(1.0f / shelf->gain()) * std::sqrt(2.0f) / 1.0f, 1e-5f);
@@ -445,7 +454,8 @@ TEST_F(EQControl, PressesOffMarkersSelectNothingAndReachTheParent) {
     EXPECT_EQ(n->q(), q);
     EXPECT_EQ(n->frequency(), 1000.0f);
     EXPECT_EQ(n->gainDb(), 0.0f);
-    EXPECT_EQ(std::count_if(allParentLog.begin(), allParentLog.end(), [](const std::string& s) { return s.rfind("parent wheel", 0) == 0; }),
+    EXPECT_EQ(std::count_if(allParentLog.begin(), allParentLog.end(),
+                            [](const std::string& s) { return s.rfind("parent wheel", 0) == 0; }),
               2)
         << "wheel steps pass to the parent";
 }
@@ -537,7 +547,8 @@ TEST(EQControlLayout, DefaultGraphicsAreMadeOnceTheLayoutIsRead) {
     auto* own = dynamic_cast<ZCtrlEQ*>(ZGUIObject::sClassFactory.create("ZCtrlEQ"));
     ASSERT_NE(own, nullptr);
     ASSERT_TRUE(loadLayout(*own, "<ZCtrlEQ Name=\"eq\"><Size width=\"200\" height=\"80\"/>\n"
-                                 "  <ZGraphicEQ Name=\"EQ\"><Position x=\"1\" y=\"2\"/><Size width=\"150\" height=\"70\"/></ZGraphicEQ>\n"
+                                 "  <ZGraphicEQ Name=\"EQ\"><Position x=\"1\" y=\"2\"/><Size width=\"150\" "
+                                 "height=\"70\"/></ZGraphicEQ>\n"
                                  "</ZCtrlEQ>\n"));
     ASSERT_EQ(own->graphics().childCount(), 1u);
     EXPECT_EQ(own->eqGraphic(), own->graphics().child(0));
@@ -584,7 +595,8 @@ TEST_F(EQControl, Picture) {
             for (int y = 0; y < b->height(); ++y)
                 for (int x = 0; x < b->width(); ++x) {
                     const uint32_t p = b->pixel(x, y);
-                    const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                    const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16),
+                                                  static_cast<unsigned char>(p >> 8),
                                                   static_cast<unsigned char>(p)};
                     std::fwrite(rgb, 1, 3, f);
                 }
