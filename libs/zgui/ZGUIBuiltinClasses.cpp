@@ -34,6 +34,14 @@
 // The EQ graph and control.
 #include "ZCtrlEQ.h"
 #include "ZGraphicEQ.h"
+// Groups, scroll areas, scrollbars and pages.
+#include "ZCtrlGroup.h"
+#include "ZCtrlHorizontalScrollbar.h"
+#include "ZCtrlPage.h"
+#include "ZCtrlPageGroup.h"
+#include "ZCtrlScrollArea.h"
+#include "ZCtrlScrollClipArea.h"
+#include "ZCtrlVerticalScrollbar.h"
 // Faders.
 #include "ZCtrlHorizontalFader.h"
 #include "ZCtrlHorizontalResizeFader.h"
@@ -57,9 +65,9 @@ const ZGUIBuiltinClass kBuiltinClasses[] = {
     {"ZCtrlHorizontalResizeFader", &createObject<ZCtrlHorizontalResizeFader>},
     {"ZCtrlVerticalResizeFader", &createObject<ZCtrlVerticalResizeFader>},
     {"ZCtrlInverseVerticalResizeFader", &createObject<ZCtrlInverseVerticalResizeFader>},
-    {"ZCtrlGroup", nullptr},
-    {"ZCtrlScrollArea", nullptr},
-    {"ZCtrlScrollClipArea", nullptr},
+    {"ZCtrlGroup", &createObject<ZCtrlGroup>},
+    {"ZCtrlScrollArea", &createObject<ZCtrlScrollArea>},
+    {"ZCtrlScrollClipArea", &createObject<ZCtrlScrollClipArea>},
     {"ZCtrlComboBox", nullptr},
     {"ZCtrlComboBoxListView", nullptr},
     {"ZCtrlTextEdit", &createObject<ZCtrlTextEdit>},
@@ -68,10 +76,10 @@ const ZGUIBuiltinClass kBuiltinClasses[] = {
     {"ZCtrlButtonGroup", &createObject<ZCtrlButtonGroup>},
     {"ZWindow", &createObject<ZWindow>},
     {"ZCtrlADSR", nullptr},
-    {"ZCtrlVerticalScrollbar", nullptr},
-    {"ZCtrlHorizontalScrollbar", nullptr},
-    {"ZCtrlPageGroup", nullptr},
-    {"ZCtrlPage", nullptr},
+    {"ZCtrlVerticalScrollbar", &createObject<ZCtrlVerticalScrollbar>},
+    {"ZCtrlHorizontalScrollbar", &createObject<ZCtrlHorizontalScrollbar>},
+    {"ZCtrlPageGroup", &createObject<ZCtrlPageGroup>},
+    {"ZCtrlPage", &createObject<ZCtrlPage>},
     {"ZCtrlEQ", &createObject<ZCtrlEQ>},
     {"ZCtrlToolTip", &createObject<ZCtrlToolTip>},
     {"ZToolTipInfo", &createObject<ZToolTipInfo>},

@@ -64,6 +64,14 @@ const std::vector<KindRow>& kindTable() {
         {"ZGraphicRect", {"ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
         {"ZGraphicCircle", {"ZGraphicLineBase", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
         {"ZGraphicPolyLine", {"ZGraphicLineBase", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        // Groups, scroll areas, scrollbars and pages.
+        {"ZCtrlGroup", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZCtrlScrollArea", {"ZCtrlGroup", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZCtrlScrollClipArea", {"ZCtrlGroup", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZCtrlVerticalScrollbar", {"ZCtrlScrollbar", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZCtrlHorizontalScrollbar", {"ZCtrlScrollbar", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZCtrlPageGroup", {"ZCtrlGroup", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZCtrlPage", {"ZCtrlGroup", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         // The EQ graph and control.
         {"ZCtrlEQ", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         {"ZGraphicEQ", {"ZGraphicLineBase", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
