@@ -3,9 +3,9 @@
 // emitted signals, marker states). ONDEVAR_EQ_PICTURE=<file.ppm> writes the drawn control.
 #include "CPEventPump.h"
 #include "CPImage.h"
-#include "CPTimer.h"
 #include "CPWidget.h"
 #include "EQNode.h"
+#include "ZControlTestSupport.h"
 #include "ZCtrlEQ.h"
 #include "ZFSColor.h"
 #include "ZGUIClassFactory.h"
@@ -29,11 +29,6 @@
 #include <vector>
 
 namespace {
-
-std::uint64_t gNow = 0;
-std::uint64_t fakeClock() {
-    return gNow;
-}
 
 // Every emission as "signal node-index", with the node's state as the receiver saw it.
 struct Listener {
@@ -78,9 +73,6 @@ protected:
     static constexpr int kTop = 15;
 
     void SetUp() override {
-        cposSetBackendPreference("headless");
-        gNow = 1000000;
-        CPOSTimer::setClock(&fakeClock);
         win = new ZWindow(nullptr, "win");
         win->setSize(ZSize(520, 140));
         win->show();
@@ -106,8 +98,6 @@ protected:
     void TearDown() override {
         EXPECT_TRUE(listener.controlMatched);
         win->release();
-        CPOSTimer::setClock(nullptr);
-        cposSetBackendPreference(nullptr);
     }
     EQNode* addNode(int type, float hz, float db, float q = 1.0f) {
         auto* n = new EQNode(graph);
@@ -131,13 +121,13 @@ protected:
         e.x = x;
         e.y = y;
         e.state = state;
-        e.time = static_cast<std::uint32_t>(gNow += 10);
+        e.time = static_cast<std::uint32_t>(HeadlessSession::now() += 10);
         cposHeadlessInject(e);
         cpIdlePump();
     }
     // Presses lie a second apart, so that none pairs with the one before into a double click.
     void press(ZPoint p, bool right = false, int mods = 0) {
-        gNow += 1000;
+        HeadlessSession::now() += 1000;
         inject(CPOSEvent::kButtonPress, right ? kOSButtonRight : kOSButtonLeft, p.x, p.y, mods);
     }
     void move(ZPoint p, bool right = false, int mods = 0) {
@@ -152,7 +142,7 @@ protected:
         e.type = CPOSEvent::kKeyPress;
         e.window = win->osWindow();
         e.key = code;
-        e.time = static_cast<std::uint32_t>(gNow += 10);
+        e.time = static_cast<std::uint32_t>(HeadlessSession::now() += 10);
         cposHeadlessInject(e);
         e.type = CPOSEvent::kKeyRelease;
         cposHeadlessInject(e);
@@ -166,6 +156,7 @@ protected:
     // The row of a dB value on the graph, in window coordinates.
     static int rowOfDb(float db) { return kTop + static_cast<int>(std::lround((24.0 - db) * 2.0)); }
 
+    HeadlessSession session;
     ZWindow* win = nullptr;
     std::vector<std::string> allParentLog;
     // What reached the parent of the presses and wheel steps.
