@@ -63,24 +63,23 @@ ZCtrlEQ::ZCtrlEQ(ZCtrlBase* parent, const char* name) : ZCtrlBase(parent, name) 
 
 // The cloned graphics hold copies of the markers and the cloned graph copies of the nodes: each
 // copied node takes the copy of its source's markers, so no marker is left without a node.
-ZCtrlEQ::ZCtrlEQ(const ZCtrlEQ& other) : ZCtrlBase(other), _lastX(other._lastX), _lastY(other._lastY), _loaded(other._loaded) {
+ZCtrlEQ::ZCtrlEQ(const ZCtrlEQ& other)
+    : ZCtrlBase(other), _lastX(other._lastX), _lastY(other._lastY), _loaded(other._loaded) {
     const ZGraphicBase* source = other._graphics.childByNameAndClass("EQ", "ZGraphicEQ");
     ZGraphicBase* copy = _graphics.childByNameAndClass("EQ", "ZGraphicEQ");
     if (!source || !copy)
         return;
     const auto& from = static_cast<const ZGraphicEQ*>(source)->nodes();
     auto& to = static_cast<ZGraphicEQ*>(copy)->nodes();
+    auto copyOf = [&](const ZGraphicBase* g) -> ZGraphicBase* {
+        ZGraphicBase* c = g ? followPath(&_graphics, pathBelow(&other._graphics, g)) : nullptr;
+        if (c)
+            c->addRef();
+        return c;
+    };
     for (std::size_t i = 0; i < from.size() && i < to.size(); ++i) {
-        const ZGraphicBase* normal = from[i]->normalGraphic();
-        const ZGraphicBase* selected = from[i]->selectedGraphic();
-        if (ZGraphicBase* g = normal ? followPath(&_graphics, pathBelow(&other._graphics, normal)) : nullptr) {
-            g->addRef();
-            to[i]->setNormalGraphic(g);
-        }
-        if (ZGraphicBase* g = selected ? followPath(&_graphics, pathBelow(&other._graphics, selected)) : nullptr) {
-            g->addRef();
-            to[i]->setSelectedGraphic(g);
-        }
+        to[i]->setNormalGraphic(copyOf(from[i]->normalGraphic()));
+        to[i]->setSelectedGraphic(copyOf(from[i]->selectedGraphic()));
     }
     for (EQNode* node : to)
         showMarkers(node);
@@ -126,11 +125,14 @@ EQNode* ZCtrlEQ::nodeForGraphic(ZGraphicBase* g) {
     return nullptr;
 }
 
-void ZCtrlEQ::showMarkers(EQNode* node) {
-    ZGraphicEQ* graph = eqGraphic();
+bool ZCtrlEQ::hasPlace(const EQNode* node) {
     // A node at frequency 0 (or on a graph too narrow for an axis) has no place on the curve.
-    const bool placed = node->enabled() && node->frequency() > 0.0f && std::isfinite(node->frequency()) && graph &&
-                        graph->width() > 1;
+    const ZGraphicEQ* graph = eqGraphic();
+    return graph && graph->width() > 1 && node->frequency() > 0.0f && std::isfinite(node->frequency());
+}
+
+void ZCtrlEQ::showMarkers(EQNode* node) {
+    const bool placed = node->enabled() && hasPlace(node);
     if (ZGraphicBase* g = node->normalGraphic())
         g->setVisible(placed && node != _selectedNode);
     if (ZGraphicBase* g = node->selectedGraphic())
@@ -204,7 +206,7 @@ void ZCtrlEQ::updateNodeGraphics() {
             }
         }
         showMarkers(node);
-        if (!node->normalGraphic()->isVisible() && !(node->selectedGraphic() && node->selectedGraphic()->isVisible()))
+        if (!hasPlace(node))
             continue;
         const float f = node->frequency();
         ZPoint at(roundPlace(graph->xOfFreq(f)), roundPlace(graph->yOfResponse(f)));

@@ -65,6 +65,7 @@ private:
     EQNode* nodeAt(const ZPoint& p);
     void pick(EQNode* node);
     void emitForSelected(CPSignal& signal);
+    bool hasPlace(const EQNode* node);
     // Shows the markers of node for its state.
     void showMarkers(EQNode* node);
     // The marker a node gets from template name, or null without one.

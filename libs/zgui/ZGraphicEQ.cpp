@@ -36,7 +36,8 @@ float ZGraphicEQ::freqAtX(float x) const {
 float ZGraphicEQ::xOfFreq(float hz) const {
     CP_ASSERT(hz > 0.0f, "freq>0", "ZGraphicEQ");
     CP_ASSERT(width() > 1, "width()>1", "ZGraphicEQ");
-    return static_cast<float>(width() - 1) * std::log(hz / _minFrequency) / std::log(_maxFrequency / _minFrequency);
+    return static_cast<float>(width() - 1) * std::log(hz / _minFrequency) /
+           std::log(_maxFrequency / _minFrequency);
 }
 
 float ZGraphicEQ::dbAtY(float y) const {
@@ -52,8 +53,8 @@ float ZGraphicEQ::yOfResponse(float hz) const {
 bool ZGraphicEQ::render(CPImage* target, CPImage* source) {
     const int w = width();
     const int h = height();
-    if (!(_maxDb - _minDb > 0.0f) || !(_maxFrequency - _minFrequency > 0.0f) || !(_minFrequency > 0.0f) || w < 2 ||
-        h < 1)
+    if (!(_maxDb - _minDb > 0.0f) || !(_maxFrequency - _minFrequency > 0.0f) || !(_minFrequency > 0.0f) ||
+        w < 2 || h < 1)
         return false;
     target->bitmap()->resize(w, h);
     target->bitmap()->fill(0);

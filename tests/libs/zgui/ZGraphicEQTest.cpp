@@ -58,8 +58,8 @@ cd prototype(int type, double g, double q, int k, int n, double w) {
 struct Band {
     const char* what;
     int type;
-    double db;    // set through setGainDb
-    double q;     // stored Q
+    double db; // set through setGainDb
+    double q;  // stored Q
     int order;
     double hz;
     double qUsed; // the Q the sections use (the type's limits)
@@ -164,10 +164,14 @@ TEST(EQNode, ConstructionQLimitsAndClamping) {
         float minQ, maxQ, clamped;
     };
     const Row rows[] = {
-        {EQNode::kBandPass, 30.0f, 0.5f, 20.0f, 20.0f}, {EQNode::kBell, 0.005f, 0.5f, 20.0f, 0.01f},
-        {EQNode::kBell, 0.3f, 0.5f, 20.0f, 0.5f},       {EQNode::kBell, 7.0f, 0.5f, 20.0f, 7.0f},
-        {EQNode::kLowPass, 0.7f, 1.0f, 20.0f, 1.0f},    {EQNode::kHighPass, 25.0f, 1.0f, 20.0f, 20.0f},
-        {EQNode::kLowShelf, 5.0f, 0.7f, 2.0f, 2.0f},    {EQNode::kHighShelf, 0.5f, 0.7f, 2.0f, 0.7f},
+        {EQNode::kBandPass, 30.0f, 0.5f, 20.0f, 20.0f},
+        {EQNode::kBell, 0.005f, 0.5f, 20.0f, 0.01f},
+        {EQNode::kBell, 0.3f, 0.5f, 20.0f, 0.5f},
+        {EQNode::kBell, 7.0f, 0.5f, 20.0f, 7.0f},
+        {EQNode::kLowPass, 0.7f, 1.0f, 20.0f, 1.0f},
+        {EQNode::kHighPass, 25.0f, 1.0f, 20.0f, 20.0f},
+        {EQNode::kLowShelf, 5.0f, 0.7f, 2.0f, 2.0f},
+        {EQNode::kHighShelf, 0.5f, 0.7f, 2.0f, 0.7f},
         {12, 100.0f, 0.5f, 20.0f, 20.0f},
     };
     for (const Row& r : rows) {
@@ -358,7 +362,8 @@ TEST(ZGraphicEQ, RenderNeedsTwoColumnsAndOneRow) {
         int w, h;
         bool image;
     };
-    for (const Row& r : {Row{0, 20, false}, Row{1, 20, false}, Row{2, 20, true}, Row{50, 0, false}, Row{2, 1, true}}) {
+    for (const Row& r :
+         {Row{0, 20, false}, Row{1, 20, false}, Row{2, 20, true}, Row{50, 0, false}, Row{2, 1, true}}) {
         SCOPED_TRACE(r.w * 100 + r.h);
         ZGraphicEQ graph;
         graph.setSize(ZSize(r.w, r.h));
