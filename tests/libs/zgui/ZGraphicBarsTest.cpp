@@ -94,6 +94,7 @@ TEST(ZGraphicBars, BarsStandOnAndHangBelowTheZeroRow) {
         {"values that are not finite", 40, 20, -1, 1, 8, 2, {nan, inf, -inf, 0.3f}},
         {"bars 0 to 1 from the bottom", 20, 16, 0, 1, 3, 1, {0.1f, 0.25f, 0.5f, 0.75f, 1.0f}},
         {"overlapping bars", 12, 20, -1, 1, 8, -10, {0.5f, 0.5f, 1.0f}},
+        {"stepping left off the graphic", 12, 20, -1, 1, 8, -12, {0.5f, 1.0f, 1.0f, -1.0f}},
         {"bars wider than the graphic", 12, 20, -1, 1, INT_MAX, 2, {0.5f, 1.0f}},
         {"no width", 12, 20, -1, 1, 0, 2, {0.5f, 1.0f}},
         {"negative width", 12, 20, -1, 1, -4, 2, {0.5f, 1.0f}},
