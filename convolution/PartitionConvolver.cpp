@@ -4,6 +4,8 @@
 #include "CpuFeatures.h"
 #include "kernels/Kernels.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -181,6 +183,7 @@ bool PartitionConvolver::allocate(int exponent, int inputs, int irs, int outputs
     _coverage = -1;
     _partitionCount = _quarterCount = _quartersDone = _forwardSteps = _inverseSteps = 0;
     _completed = false;
+    _scheduleFresh = true;
     buildRouting(routingMode);
     buildSchedule();
     if (firstTime) {
@@ -357,6 +360,7 @@ void PartitionConvolver::setIR(int channel, const float* samples) {
 void PartitionConvolver::reset() {
     _position = _quartersDone = _forwardSteps = _inverseSteps = 0;
     _completed = false;
+    _scheduleFresh = true;
     for (int c = 0; c < kMaxChannels; ++c) {
         for (float* p : {_inCollect[c], _inConvert[c], _accumulate[c], _outConvert[c], _newest[c], _previous[c],
                          _olderSum[c]})
@@ -518,6 +522,28 @@ void PartitionConvolver::advance(int position) {
     }
 }
 
+// The older partitions are multiplied from one completion to the next. The first period after a
+// set-up or reset has no completion before it: were it to start its spread at position 0, the
+// completion would have to do the rest of the period's multiplies at once (one block many times
+// dearer than the others). Its spread starts where it would have stood at position 0 after a
+// completion at the expected position instead; the multiplies passed over meet only the silent
+// spectra of the cleared delay line, so they add nothing.
+void PartitionConvolver::startSchedule() {
+    const int forwardTotal = _inputPairs * _plan.count;
+    const int items = forwardTotal + 1 + _outputPairs * _plan.count;
+    int at = _half;
+    if (_schedule[items] > 0.0) {
+        const double mid = 0.5 * (_schedule[forwardTotal] + _schedule[forwardTotal + 1]);
+        at = static_cast<int>(std::ceil(mid * _half / _schedule[items]));
+    }
+    _completionPosition = std::clamp(at, 1, _half);
+    if (_quarterCount > 4 && _half > 1) {
+        const int64_t h1 = _half - 1;
+        const int64_t r = ((static_cast<int64_t>(_half) - _completionPosition - 2) % h1 + h1) % h1;
+        _quartersDone = static_cast<int>(r * (_quarterCount - 4) / h1);
+    }
+}
+
 // Inputs are collected for the transforms that take them: a pair packed into the first one's
 // buffer (second signal in the imaginary parts), an input without a partner on its own.
 void PartitionConvolver::collectPacked(const float* const* inputs, int offset, int position, int count) {
@@ -533,6 +559,10 @@ void PartitionConvolver::collectPacked(const float* const* inputs, int offset, i
 void PartitionConvolver::spread(bool replace, int frames, float** inputs, float** outputs) {
     if (frames < 1 || _inactive)
         return;
+    if (_scheduleFresh) {
+        _scheduleFresh = false;
+        startSchedule();
+    }
     int offset = 0;
     while (frames > 0) {
         const int c = frames < _half - _position ? frames : _half - _position;

@@ -75,6 +75,7 @@ private:
     void freeSpectra();
     void freeTimeBuffers();
     void advance(int position);
+    void startSchedule();
     void multiplyUpTo(int qEnd, bool final);
     void multiplyAccumulate(int input, int ir, int output, int slot, int partition, int r0, int r1);
     void forwardStep(int d);
@@ -142,6 +143,8 @@ private:
     int32_t _delayHead = 0;
     int32_t _multiplyBase = 0;
     int32_t _completionPosition = 0;
+    // Set by a set-up or reset: the next period is the first, with an all-silent delay line.
+    bool _scheduleFresh = true;
     fft::StepPlan _plan;
     int32_t _coverage = -1;
     int32_t _partitionLength = 0;

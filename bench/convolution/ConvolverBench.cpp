@@ -301,6 +301,70 @@ void BM_EvenCost(benchmark::State& state) {
     state.SetLabel(std::to_string(seconds) + "s@" + std::to_string(rate) + " blk" + std::to_string(block) +
                    (trueStereo ? " true-stereo" : " stereo"));
 }
+// The blocks right after a set-up or reset, against the median of later blocks: the first tail
+// period has no completion before it, and must not leave its multiplies to one block.
+void BM_FirstPeriods(benchmark::State& state) {
+    const int seconds = static_cast<int>(state.range(0));
+    const int rate = static_cast<int>(state.range(1));
+    const int block = static_cast<int>(state.range(2));
+    const bool trueStereo = state.range(3) != 0;
+    const int irs = trueStereo ? 4 : 2;
+    Responses r(irs, seconds * rate, rate);
+    Convolver conv;
+    if (conv.init(2, irs, 2, block, trueStereo ? 3 : 2, seconds * rate, r.channels.data(), true, true, 0) != 0) {
+        state.SkipWithError("init failed");
+        return;
+    }
+    const std::vector<float> in0 = decayingNoise(block, rate * 1000, 7), in1 = decayingNoise(block, rate * 1000, 8);
+    std::vector<float> out0(block), out1(block);
+    float* ins[2] = {const_cast<float*>(in0.data()), const_cast<float*>(in1.data())};
+    float* outs[2] = {out0.data(), out1.data()};
+    const int early = 2 * 16384 / block + 2;
+    std::vector<double> first, later;
+    int run = 0;
+    for (auto _ : state) {
+        // A fresh set-up and a reset in turn, both untimed.
+        state.PauseTiming();
+        if (run++ % 2 == 0)
+            conv.init(2, irs, 2, block, trueStereo ? 3 : 2, seconds * rate, r.channels.data(), true, true, 0);
+        else
+            conv.reset();
+        state.ResumeTiming();
+        for (int b = 0; b < 3 * early; ++b) {
+            const double c0 = threadCpuSeconds();
+            conv.process(true, block, ins, outs);
+            (b < early ? first : later).push_back(threadCpuSeconds() - c0);
+        }
+        benchmark::DoNotOptimize(out0.data());
+    }
+    // Per block position and kind of start the smallest time over the iterations: the schedule's
+    // own cost without the machine's interruptions.
+    const int runs = static_cast<int>(first.size()) / early;
+    double largest = 0.0;
+    for (int kind = 0; kind < 2; ++kind)
+        for (int b = 0; b < early; ++b) {
+            double best = -1.0;
+            for (int k = kind; k < runs; k += 2) {
+                const double t = first[static_cast<size_t>(k) * early + b];
+                best = best < 0.0 ? t : std::min(best, t);
+            }
+            largest = std::max(largest, best);
+        }
+    std::sort(later.begin(), later.end());
+    const double median = later[later.size() / 2];
+    state.counters["first_periods_max_over_median"] = largest / median;
+    state.counters["median_block_us"] = median * 1e6;
+    state.SetLabel(std::to_string(seconds) + "s@" + std::to_string(rate) + " blk" + std::to_string(block) +
+                   (trueStereo ? " true-stereo" : " stereo"));
+}
+BENCHMARK(BM_FirstPeriods)
+    ->Args({3, 176400, 64, 1})
+    ->Args({3, 44100, 512, 0})
+    ->Args({10, 44100, 512, 1})
+    ->Args({3, 96000, 128, 1})
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_EvenCost)
     ->Args({3, 44100, 512, 0})
     ->Args({10, 44100, 512, 1})

@@ -149,6 +149,9 @@ struct SlowBlock {
     double ratio = 0.0;     // processor time of the call / real-time budget
     double wallRatio = 0.0; // wall time of the call / real-time budget
     long long sinceResume = 0; // calls since the last resume
+    long long sinceIdle = 0;   // calls since the last idle call
+    long long sinceChunk = -1; // calls since the last chunk round trip of the session, -1 none
+    int session = 0;
     int frames = 0;
     int declared = 0;
     double rate = 0.0;
@@ -248,6 +251,8 @@ private:
         _host.configure(rate, declared);
         _host.start();
         _sinceResume = 0;
+        _sinceIdle = 0;
+        _sinceChunk = -1;
         const double length = uniform(0.5, 4.0);
         const double end = std::min(_t.audioSeconds + length, _o.seconds);
         if (!_o.quiet)
@@ -276,10 +281,12 @@ private:
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                 _t.idleSeconds += took;
                 ++_t.idles;
+                _sinceIdle = 0;
                 nextIdle = _t.audioSeconds + uniform(0.01, 0.05);
             }
             if (_t.audioSeconds >= nextChunk) {
                 chunkRoundTrip();
+                _sinceChunk = 0;
                 nextChunk = _t.audioSeconds + uniform(0.5, 5.0);
             }
         }
@@ -321,6 +328,9 @@ private:
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++_t.calls;
         ++_sinceResume;
+        ++_sinceIdle;
+        if (_sinceChunk >= 0)
+            ++_sinceChunk;
         _t.samples += static_cast<long long>(frames) * _outs;
         _t.audioSeconds += frames / rate;
         if (frames >= kTimedMinFrames) {
@@ -330,8 +340,8 @@ private:
             _t.wallRatios.push_back(wall / budget);
             ++_t.timedBlocks;
             if (_t.slowest.size() < kSlowestKept || ratio > _t.slowest.back().ratio) {
-                const SlowBlock b{ratio,    wall / budget, _sinceResume,
-                                  frames,   declared,      rate,
+                const SlowBlock b{ratio,      wall / budget, _sinceResume, _sinceIdle, _sinceChunk,
+                                  _sessions,  frames,        declared,     rate,
                                   _modeParam >= 0 ? _host.paramDisplay(_modeParam) : ""};
                 auto at = std::find_if(_t.slowest.begin(), _t.slowest.end(),
                                        [ratio](const SlowBlock& x) { return x.ratio < ratio; });
@@ -386,6 +396,8 @@ private:
     Totals _t;
     int _sessions = 0;
     long long _sinceResume = 0;
+    long long _sinceIdle = 0;
+    long long _sinceChunk = -1;
     int _ins = 0, _outs = 0;
     int _modeParam = -1;
     std::vector<int> _firstPass;
@@ -441,9 +453,11 @@ int main(int argc, char** argv) {
     for (size_t k = 0; k < t.slowest.size(); ++k) {
         const SlowBlock& s = t.slowest[k];
         std::printf("soak: %s %.1f %% of its budget (wall %.1f %%): %d samples at %.0f Hz, declared %d, %s, "
-                    "call %lld after resume\n",
+                    "session %d, call %lld after resume, %lld after idle%s\n",
                     k == 0 ? "slowest block:" : "        then: ", s.ratio * 100.0, s.wallRatio * 100.0, s.frames,
-                    s.rate, s.declared, s.mode.c_str(), s.sinceResume);
+                    s.rate, s.declared, s.mode.c_str(), s.session, s.sinceResume, s.sinceIdle,
+                    s.sinceChunk >= 0 ? (", " + std::to_string(s.sinceChunk) + " after a chunk round trip").c_str()
+                                      : "");
     }
     return 0;
 }

@@ -592,26 +592,34 @@ void ReverbEngine::stepMachine(bool fast) {
         break;
     }
     case EngineState::FadeIn:
-        updateColour();
-        updateERTailGains();
-        // The reflection spread depends on the target mode as the colour does.
-        updateERPattern();
+        if (!wetParked.load()) {
+            updateColour();
+            updateERTailGains();
+            // The reflection spread depends on the target mode as the colour does.
+            updateERPattern();
+        }
         if (fast) {
             ControlSection section(*this);
             restartForFadeIn();
+            wetParked = false;
+        } else if (!wetParked.load()) {
+            // The delay memory is cleared here, not on the audio thread (megabytes of it would
+            // make one block many times dearer). Until then the audio thread plays only the dry
+            // path, which it can do without a skipped block: the wet signal is faded out.
+            parkSeen = false;
+            wetParked = true;
+            break;
+        } else if (parkSeen.load()) {
+            // A block has started parked, so no block is inside the wet path any more.
+            restartForFadeIn();
+            wetParked = false;
         } else {
-            // The audio thread restarts the network at the start of its next block, so that
-            // no block has to be skipped while the delay memory is cleared.
-            fadeInPending.store(true);
+            break;
         }
         state = static_cast<int>(EngineState::Settle);
         break;
     case EngineState::Settle:
         if (fast) {
-            if (fadeInPending.exchange(false)) {
-                ControlSection section(*this);
-                restartForFadeIn();
-            }
             inputFade.jump();
             wetFade.jump();
         }
@@ -640,8 +648,6 @@ void ReverbEngine::process(float** in, float** out, int n, bool replacing) {
         }
         return;
     }
-    if (fadeInPending.load(std::memory_order_relaxed) && fadeInPending.exchange(false))
-        restartForFadeIn();
     // The switches hold for the whole block.
     const bool mono2All = inputMono2All.load(std::memory_order_relaxed);
     const float g = inputMute.load(std::memory_order_relaxed) ? 0.0f : param(ParamId::Input);
@@ -664,7 +670,21 @@ void ReverbEngine::process(float** in, float** out, int n, bool replacing) {
     blockTracker.track(std::min(n, piece));
 
     const int mode = revMode.load(std::memory_order_relaxed);
-    if (mode < 0 || mode > 3) {
+    if (wetParked.load()) {
+        // Read before the flag is acknowledged: this block stays out of the wet state.
+        parkSeen.store(true);
+        if (mode >= 0 && mode <= 3) {
+            for (int offset = 0; offset < n; offset += piece) {
+                const int len = std::min(piece, n - offset);
+                replacing ? runDryOnly<true>(mode, g, inL + offset, inR + offset, outL + offset, outR + offset, len)
+                          : runDryOnly<false>(mode, g, inL + offset, inR + offset, outL + offset, outR + offset, len);
+            }
+            publishMeters();
+        } else if (replacing) {
+            std::fill(outL, outL + n, 0.0f);
+            std::fill(outR, outR + n, 0.0f);
+        }
+    } else if (mode < 0 || mode > 3) {
         if (replacing) {
             std::fill(outL, outL + n, 0.0f);
             std::fill(outR, outR + n, 0.0f);
@@ -882,6 +902,33 @@ void ReverbEngine::runMode3(float g, const float* inL, const float* inR, float* 
         const float wL = colourLP[0].lowpass(erL * erGain + aL * tailGain);
         const float wR = colourLP[1].lowpass(erR * erGain + aR * tailGain);
         outputStage<Replacing>(wL, wR, dL, dR, outL, outR, i);
+    }
+}
+
+template <bool Replacing>
+void ReverbEngine::runDryOnly(int mode, float g, const float* inL, const float* inR, float* outL, float* outR,
+                              int n) {
+    // What the modes give with the wet signal faded out: the latency-delayed dry signal, metered
+    // where the modes meter their input and output.
+    for (int i = 0; i < n; ++i) {
+        const float xL = g * inL[i] + kAntiDenormal;
+        const float xR = g * inR[i] + kAntiDenormal;
+        dryLine.process(xL, xR);
+        const float dL = dryLine.outL;
+        const float dR = dryLine.outR;
+        followers[0].process(mode == 3 ? dL : xL);
+        followers[1].process(mode == 3 ? dR : xR);
+        const float yL = dL * dryGain;
+        const float yR = dR * dryGain;
+        followers[2].process(yL);
+        followers[3].process(yR);
+        if (Replacing) {
+            outL[i] = yL;
+            outR[i] = yR;
+        } else {
+            outL[i] += yL;
+            outR[i] += yR;
+        }
     }
 }
 

@@ -198,6 +198,8 @@ private:
     void runMode3(float g, const float* inL, const float* inR, float* outL, float* outR, int n);
     template <bool Replacing>
     void outputStage(float wL, float wR, float dL, float dR, float* outL, float* outR, int i);
+    template <bool Replacing>
+    void runDryOnly(int mode, float g, const float* inL, const float* inR, float* outL, float* outR, int n);
     void networkStep(float tapL, float tapR, float t, float c, float& aL, float& aR);
     void publishMeters();
 
@@ -265,5 +267,7 @@ private:
     std::atomic<int> controlInside{0};
     std::atomic<bool> inConvolver{false};
     std::atomic<bool> prepareRunning{false};
-    std::atomic<bool> fadeInPending{false};
+    // Set while the delay memory waits to be cleared for a fade-in; parkSeen once a block saw it.
+    std::atomic<bool> wetParked{false};
+    std::atomic<bool> parkSeen{false};
 };

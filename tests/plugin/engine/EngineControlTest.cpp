@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -225,6 +226,53 @@ TEST(EngineStateMachine, RunsItsStepsWithTheFadesDrivenByAudio) {
     EXPECT_EQ(states, expected);
     EXPECT_EQ(wetAtSwitch, 0.0f);
     EXPECT_EQ(e->getRevMode(), 3);
+    EXPECT_EQ(Access::wetFade(*e).current, 1.0f);
+}
+
+// The fade-in starts from cleared delay memory; the clearing runs on the idle thread while the
+// audio thread plays only the dry signal, so no block is skipped or pays for the clear.
+TEST(EngineStateMachine, TheFadeInClearsTheReverbOnTheIdleThread) {
+    auto e = makeEngine(44100.0f, 512, 3);
+    std::vector<float> ring(Access::ringMemoryLength());
+    StereoBuffer in(512);
+    for (size_t i = 0; i < in.size(); ++i) {
+        in.left[i] = std::sin(0.01f * static_cast<float>(i));
+        in.right[i] = std::cos(0.013f * static_cast<float>(i));
+    }
+    for (int i = 0; i < 40; ++i)
+        runEngine(*e, in, 512);
+    e->setParameter(6, 1.0f / 8.0f);
+    int parkedBlocks = 0;
+    bool clearedOnIdle = false;
+    for (int i = 0; i < 1000 && e->isBusy(); ++i) {
+        const bool wasParked = Access::wetParked(*e);
+        e->idle(false);
+        if (wasParked && !Access::wetParked(*e)) {
+            ASSERT_EQ(e->getState(), EngineState::Settle);
+            const float* mem = Access::ringMemory(*e, 0);
+            clearedOnIdle = std::all_of(mem, mem + Access::ringMemoryLength(), [](float v) { return v == 0.0f; });
+        }
+        if (!Access::wetParked(*e)) {
+            runEngine(*e, in, 512);
+            continue;
+        }
+        ASSERT_EQ(e->getState(), EngineState::FadeIn);
+        const float* mem = Access::ringMemory(*e, 0);
+        std::copy(mem, mem + ring.size(), ring.begin());
+        const StereoBuffer out = runEngine(*e, in, 512);
+        ++parkedBlocks;
+        // The parked block leaves the reverb state alone and plays the dry signal.
+        EXPECT_TRUE(std::equal(ring.begin(), ring.end(), Access::ringMemory(*e, 0)));
+        const float dry = Access::dryGain(*e);
+        for (size_t k = 0; k < in.size(); ++k) {
+            ASSERT_NEAR(out.left[k], dry * in.left[k], 1e-6f) << k;
+            ASSERT_NEAR(out.right[k], dry * in.right[k], 1e-6f) << k;
+        }
+    }
+    EXPECT_FALSE(e->isBusy());
+    EXPECT_EQ(parkedBlocks, 1);
+    EXPECT_TRUE(clearedOnIdle);
+    EXPECT_EQ(e->getRevMode(), 1);
     EXPECT_EQ(Access::wetFade(*e).current, 1.0f);
 }
 

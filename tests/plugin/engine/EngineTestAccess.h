@@ -27,6 +27,7 @@ public:
     static const OnePoleSection& colour(const ReverbEngine& e, int ch) { return e.colourLP[ch]; }
     static bool changeRequested(const ReverbEngine& e) { return e.changeRequested.load(); }
     static bool immediateSteps(const ReverbEngine& e) { return e.immediateSteps.load(); }
+    static bool wetParked(const ReverbEngine& e) { return e.wetParked.load(); }
     static bool convolverSeenActive(const ReverbEngine& e) { return e.convolverSeenActive.load(); }
     static int scratchLength(const ReverbEngine& e) { return e.scratchLength; }
     static int blockTrackerLast(const ReverbEngine& e) { return e.blockTracker.lastLength.load(); }
