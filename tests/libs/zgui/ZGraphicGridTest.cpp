@@ -106,6 +106,25 @@ TEST(ZGraphicGrid, LinesThroughTheOrigin) {
     }
 }
 
+TEST(ZGraphicGrid, AntialiasedLinesBetweenPixels) {
+    // Lines at 0.5, 10.5 and 20.5 rows and columns: each shares its coverage between two rows
+    // (columns); the last one keeps the half that falls inside.
+    ZGraphicGrid grid;
+    ASSERT_TRUE(loadLayout(grid, gridLayout(21, 21, "Antialised=\"True\"",
+                                            "<Ranges left=\"0\" top=\"20\" right=\"20\" bottom=\"0\"/>"
+                                            "<Origin x=\"0.5\" y=\"0.5\"/><GridSize width=\"10\" height=\"10\"/>")));
+    CPImage* image = grid.getImage();
+    ASSERT_NE(image, nullptr);
+    auto alphaAt = [&](int x, int y) { return static_cast<int>(image->pixel(x, y) >> 24); };
+    for (int y : {0, 1, 10, 11, 20})
+        EXPECT_EQ(alphaAt(5, y), 127) << y;
+    for (int y : {2, 9, 12, 19})
+        EXPECT_EQ(alphaAt(5, y), 0) << y;
+    for (int x : {0, 1, 10, 11, 20})
+        EXPECT_EQ(alphaAt(x, 5), 127) << x;
+    EXPECT_EQ(alphaAt(19, 5), 0);
+}
+
 TEST(ZGraphicGrid, NarrowGraphicsDrawWhatFits) {
     // One row: the vertical lines are single pixels. One column: the rows are single pixels.
     ZGraphicGrid flat;

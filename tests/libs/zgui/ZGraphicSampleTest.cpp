@@ -120,20 +120,43 @@ TEST(ZGraphicSample, ColumnsCoverTheSamplesOfTheirStretch) {
         {998, {99}},   // the last column drawn reaches sample 998
         {999, {}},     // column 100 stays empty
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.spike);
-        std::vector<float> values(1000, 0.0f);
-        values[static_cast<std::size_t>(c.spike)] = 1.0f;
-        auto graphic = waveform(101, 21, values, 0, 999);
-        CPImage* image = graphic->getImage();
-        ASSERT_NE(image, nullptr);
-        std::vector<int> reached;
-        for (int x = 0; x < 101; ++x)
-            if (image->pixel(x, 0) >> 24)
-                reached.push_back(x);
-        EXPECT_EQ(reached, c.columns);
-        EXPECT_EQ(columnOf(*image, 100), std::vector<int>(21, 0));
+    // The same stretch shown from index 500 of a longer buffer: samples before first and after
+    // last never show.
+    for (int first : {0, 500}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "first " << first << ", spike " << c.spike);
+            std::vector<float> values(static_cast<std::size_t>(first + 1500), 0.0f);
+            values[static_cast<std::size_t>(first + c.spike)] = 1.0f;
+            if (first > 0) {
+                values[static_cast<std::size_t>(first - 1)] = 1.0f;
+                values[static_cast<std::size_t>(first + 1000)] = 1.0f;
+            }
+            auto graphic = waveform(101, 21, values, first, first + 999);
+            CPImage* image = graphic->getImage();
+            ASSERT_NE(image, nullptr);
+            std::vector<int> reached;
+            for (int x = 0; x < 101; ++x)
+                if (image->pixel(x, 0) >> 24)
+                    reached.push_back(x);
+            EXPECT_EQ(reached, c.columns);
+            EXPECT_EQ(columnOf(*image, 100), std::vector<int>(21, 0));
+        }
     }
+}
+
+TEST(ZGraphicSample, OneSamplePerColumnIsZoomedIn) {
+    // spp exactly 1: a line from each sample to the next; the last line ends before column 9.
+    auto graphic = waveform(11, 21, std::vector<float>(11, 0.25f), 0, 10);
+    CPImage* image = graphic->getImage();
+    ASSERT_NE(image, nullptr);
+    for (int x = 0; x < 11; ++x)
+        EXPECT_EQ(columnOf(*image, x), x < 9 ? span(21, 5, 5) : std::vector<int>(21, 0)) << x;
+    // A buffer that claims samples it has not got draws nothing.
+    ZGraphicSample missing;
+    missing.setSize(ZSize(11, 21));
+    missing.setSampleBuffer(new ZSampleBuffer(nullptr, 100, 0, 99));
+    ASSERT_NE(missing.getImage(), nullptr);
+    EXPECT_EQ(alphaOf(*missing.getImage()), std::vector<int>(11 * 21, 0));
 }
 
 TEST(ZGraphicSample, ConstantBufferOnTheSquareRootScale) {
