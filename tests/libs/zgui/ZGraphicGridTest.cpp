@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -367,6 +368,65 @@ TEST(ZGraphicGrid, TakesItsColourFromTheFillStyle) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->pixel(2, 1) & 0x00FFFFFFu, 0x000000FEu);
     EXPECT_EQ(image->pixel(1, 1) >> 24, 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ZGraphicGrid, AnySettingsDrawWholeLinesOnly) {
+    // Random ranges, origins, grid sizes and modes, ordinary and extreme: every render ends,
+    // and hard lines are whole rows or whole columns of opaque white.
+    std::mt19937 random(1219);
+    const float numbers[] = {0.0f, 1.0f, -1.0f, 6.0f, 20.0f, 20000.0f, 0.5f, 1e-30f, -1e30f, 1e30f, 3e38f, -3e38f};
+    std::uniform_int_distribution<int> pick(0, 11);
+    std::uniform_int_distribution<int> side(0, 60);
+    auto number = [&]() {
+        const int i = pick(random);
+        return i < 6 ? std::uniform_real_distribution<float>(-50.0f, 50.0f)(random) : numbers[i];
+    };
+    int drawn = 0;
+    for (int round = 0; round < 600; ++round) {
+        ZGraphicGrid grid;
+        const int w = side(random);
+        const int h = side(random);
+        grid.setSize(ZSize(w, h));
+        const float left = number(), top = number(), right = number(), bottom = number();
+        grid.setRanges(left, top, right, bottom);
+        grid.setOrigin(number(), number());
+        grid.setGridSize(std::fabs(number()), std::fabs(number()));
+        grid.setAxisModes(static_cast<uint8_t>(round % 4));
+        grid.setAntialised(round % 5 == 0);
+        SCOPED_TRACE(testing::Message() << "round " << round << ": " << w << " x " << h << ", ranges " << left << " "
+                                        << top << " " << right << " " << bottom);
+        CPImage target;
+        if (!grid.render(&target, nullptr))
+            continue;
+        if (target.bitmap()->isEmpty())
+            continue;
+        bool any = false;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const uint32_t p = target.pixel(x, y);
+                if (!(p >> 24))
+                    continue;
+                any = true;
+                ASSERT_EQ(p & 0x00FFFFFFu, 0x00FFFFFFu);
+                if (grid.antialised())
+                    continue;
+                ASSERT_EQ(p, 0xFFFFFFFFu);
+                bool wholeRow = true;
+                bool wholeColumn = true;
+                for (int i = 0; i < w; ++i)
+                    wholeRow = wholeRow && target.pixel(i, y) == 0xFFFFFFFFu;
+                for (int i = 0; i < h; ++i)
+                    wholeColumn = wholeColumn && target.pixel(x, i) == 0xFFFFFFFFu;
+                ASSERT_TRUE(wholeRow || wholeColumn) << x << "," << y;
+            }
+        }
+        drawn += any;
+    }
+    EXPECT_GT(drawn, 60);
 }
 
 } // namespace
