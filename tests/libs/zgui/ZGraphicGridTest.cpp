@@ -1,5 +1,7 @@
 #include "CPImage.h"
+#include "ZDrawContext.h"
 #include "ZGraphicGrid.h"
+#include "ZGraphicGroup.h"
 #include "ZGraphicTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -427,6 +429,45 @@ TEST(ZGraphicGrid, AnySettingsDrawWholeLinesOnly) {
         drawn += any;
     }
     EXPECT_GT(drawn, 60);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ZGraphicGrid, GridAndBarsFromALayoutPaintBehindOtherGraphics) {
+    // Created by class name inside a group, painted with their blit modes: the grid in its fill
+    // colour over a dark back, the bars over the grid.
+    ZGraphicGroup group;
+    ASSERT_TRUE(loadLayout(group,
+                           "<ZGraphicGroup><Size width=\"20\" height=\"10\"/>"
+                           "<ZGraphicRect><Size width=\"20\" height=\"10\"/><ZFSColor R=\"0\" G=\"0\" B=\"0\"/></ZGraphicRect>"
+                           "<ZGraphicGrid><Size width=\"20\" height=\"10\"/>"
+                           "<Ranges left=\"0\" top=\"9\" right=\"19\" bottom=\"0\"/><GridSize width=\"5\" height=\"3\"/>"
+                           "<ZFSColor R=\"0\" G=\"255\" B=\"0\"/></ZGraphicGrid>"
+                           "<ZGraphicBars Image=\"#SolidRect\" MinValue=\"0\" BarWidth=\"2\" BarSpacing=\"8\">"
+                           "<Position x=\"11\" y=\"0\"/><Size width=\"9\" height=\"10\"/><BarValue Value=\"0.5\"/>"
+                           "<ZFSColor R=\"255\" G=\"0\" B=\"0\"/></ZGraphicBars>"
+                           "</ZGraphicGroup>"));
+    ASSERT_EQ(group.childCount(), 3u);
+    CPImage target(20, 10, 0xFF000000u);
+    ZDrawContext dc(&target);
+    group.paint(dc);
+    // The colour a pixel shows, each channel read as off (below 16) or on (above 240).
+    auto shown = [&](int x, int y) {
+        std::string text;
+        for (int shift : {16, 8, 0}) {
+            const unsigned channel = (target.pixel(x, y) >> shift) & 0xFFu;
+            text += channel < 16 ? '0' : channel > 240 ? '1' : '?';
+        }
+        return text;
+    };
+    EXPECT_EQ(shown(5, 1), "010") << "a vertical line";
+    EXPECT_EQ(shown(1, 6), "010") << "a horizontal line";
+    EXPECT_EQ(shown(1, 1), "000");
+    EXPECT_EQ(shown(11, 7), "100") << "the bar";
+    EXPECT_EQ(shown(12, 4), "000") << "above the bar";
+    EXPECT_EQ(shown(15, 1), "010") << "the grid beside the bar";
 }
 
 } // namespace
