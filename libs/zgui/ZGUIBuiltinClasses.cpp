@@ -31,6 +31,14 @@
 #include "ZGraphicResizable.h"
 #include "ZGraphicResizeBump.h"
 #include "ZGraphicText.h"
+// Groups, scroll areas, scrollbars and pages.
+#include "ZCtrlGroup.h"
+#include "ZCtrlHorizontalScrollbar.h"
+#include "ZCtrlPage.h"
+#include "ZCtrlPageGroup.h"
+#include "ZCtrlScrollArea.h"
+#include "ZCtrlScrollClipArea.h"
+#include "ZCtrlVerticalScrollbar.h"
 // Faders.
 #include "ZCtrlHorizontalFader.h"
 #include "ZCtrlHorizontalResizeFader.h"
@@ -58,9 +66,9 @@ const ZGUIBuiltinClass kBuiltinClasses[] = {
     {"ZCtrlHorizontalResizeFader", &createObject<ZCtrlHorizontalResizeFader>},
     {"ZCtrlVerticalResizeFader", &createObject<ZCtrlVerticalResizeFader>},
     {"ZCtrlInverseVerticalResizeFader", &createObject<ZCtrlInverseVerticalResizeFader>},
-    {"ZCtrlGroup", nullptr},
-    {"ZCtrlScrollArea", nullptr},
-    {"ZCtrlScrollClipArea", nullptr},
+    {"ZCtrlGroup", &createObject<ZCtrlGroup>},
+    {"ZCtrlScrollArea", &createObject<ZCtrlScrollArea>},
+    {"ZCtrlScrollClipArea", &createObject<ZCtrlScrollClipArea>},
     {"ZCtrlComboBox", nullptr},
     {"ZCtrlComboBoxListView", nullptr},
     {"ZCtrlTextEdit", &createObject<ZCtrlTextEdit>},
@@ -69,10 +77,10 @@ const ZGUIBuiltinClass kBuiltinClasses[] = {
     {"ZCtrlButtonGroup", &createObject<ZCtrlButtonGroup>},
     {"ZWindow", &createObject<ZWindow>},
     {"ZCtrlADSR", nullptr},
-    {"ZCtrlVerticalScrollbar", nullptr},
-    {"ZCtrlHorizontalScrollbar", nullptr},
-    {"ZCtrlPageGroup", nullptr},
-    {"ZCtrlPage", nullptr},
+    {"ZCtrlVerticalScrollbar", &createObject<ZCtrlVerticalScrollbar>},
+    {"ZCtrlHorizontalScrollbar", &createObject<ZCtrlHorizontalScrollbar>},
+    {"ZCtrlPageGroup", &createObject<ZCtrlPageGroup>},
+    {"ZCtrlPage", &createObject<ZCtrlPage>},
     {"ZCtrlEQ", nullptr},
     {"ZCtrlToolTip", &createObject<ZCtrlToolTip>},
     {"ZToolTipInfo", &createObject<ZToolTipInfo>},
