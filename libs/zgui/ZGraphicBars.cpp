@@ -89,7 +89,8 @@ bool ZGraphicBars::render(CPImage* target, CPImage* source) {
     const long long pitch = static_cast<long long>(_barWidth) + _barSpacing;
     long long x = 0;
     for (float v : _values) {
-        if (x >= w)
+        // Stepping left, no later bar reaches the graphic once one lies wholly left of it.
+        if (x >= w || (pitch < 0 && x + _barWidth <= 0))
             break;
         const double value = std::min(std::max(static_cast<double>(finiteOrZero(v)), low), high);
         const double n = std::trunc(value * scale);

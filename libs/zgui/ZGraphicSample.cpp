@@ -90,8 +90,8 @@ void ZGraphicSample::drawWaveform(CPImage* target, const ZSampleBuffer& b) const
             float lo = std::min(previous, maxV);
             const double pos = b.first + static_cast<double>(x) * spp;
             for (int k = span; k >= 0; --k) {
-                // Rounding never reaches past the last sample shown.
-                const int index = std::min(static_cast<int>(pos + k), b.last);
+                // Rounding of spp never reaches past the last sample shown.
+                const int index = static_cast<int>(std::min(pos + k, static_cast<double>(b.last)));
                 const float s = finiteOrZero(b.sample(index));
                 hi = std::max(hi, s);
                 lo = std::min(lo, s);
@@ -111,7 +111,8 @@ void ZGraphicSample::drawWaveform(CPImage* target, const ZSampleBuffer& b) const
     int previousIndex = b.first;
     int previousColumn = column(0);
     for (int x = 0; x < wm; ++x) {
-        const int index = std::min(b.first + static_cast<int>(static_cast<float>(x) * spp), b.last);
+        const int index = static_cast<int>(
+            std::min(b.first + static_cast<long long>(static_cast<float>(x) * spp), static_cast<long long>(b.last)));
         if (index == previousIndex)
             continue;
         const int c = column(x);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,7 @@ TEST(ZGraphicBars, BarsStandOnAndHangBelowTheZeroRow) {
         {"values that are not finite", 40, 20, -1, 1, 8, 2, {nan, inf, -inf, 0.3f}},
         {"bars 0 to 1 from the bottom", 20, 16, 0, 1, 3, 1, {0.1f, 0.25f, 0.5f, 0.75f, 1.0f}},
         {"overlapping bars", 12, 20, -1, 1, 8, -10, {0.5f, 0.5f, 1.0f}},
+        {"stepping left off the graphic", 12, 20, -1, 1, 8, -12, {0.5f, 1.0f, 1.0f, -1.0f}},
         {"bars wider than the graphic", 12, 20, -1, 1, INT_MAX, 2, {0.5f, 1.0f}},
         {"no width", 12, 20, -1, 1, 0, 2, {0.5f, 1.0f}},
         {"negative width", 12, 20, -1, 1, -4, 2, {0.5f, 1.0f}},
@@ -245,6 +247,44 @@ TEST(ZGraphicBars, OwnKeyAndCopies) {
 
     graphic->setMinValue(std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(graphic->minValue(), 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ZGraphicBars, AnySettingsAgreeWithTheReference) {
+    // Random sizes, limits, bar geometry and values, ordinary and extreme, against the
+    // reference; the sanitizer build checks that no canvas or copy leaves its bitmap.
+    CachedFixture source("BarsSource", kSourceSide, kSourceSide, sourcePixel);
+    std::mt19937 random(61219);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float limits[] = {-1.0f, 1.0f, 0.0f, 6.0f, -60.0f, 100.0f, 101.0f, 1e-30f, -1e30f, 1e30f};
+    const float values[] = {0.0f, 0.5f, -0.5f, 2.0f, 1e30f, -1e30f, inf, -inf, std::nanf("")};
+    const int widths[] = {8, 1, 0, -3, 40, INT_MAX, INT_MIN};
+    const int spacings[] = {2, 0, -8, -1, 5, INT_MAX, INT_MIN};
+    std::uniform_int_distribution<int> side(0, 50);
+    int drawn = 0;
+    for (int round = 0; round < 400; ++round) {
+        BarsCase c{"", side(random), side(random), limits[random() % 10], limits[random() % 10],
+                   widths[random() % 7], spacings[random() % 7], {}};
+        const int count = static_cast<int>(random() % 12);
+        for (int i = 0; i < count; ++i)
+            c.values.push_back(random() % 2 ? values[random() % 9]
+                                            : std::uniform_real_distribution<float>(-120.0f, 120.0f)(random));
+        SCOPED_TRACE(testing::Message() << "round " << round << ": " << c.w << " x " << c.h << ", " << c.minValue
+                                        << ".." << c.maxValue << ", bars " << c.barWidth << " + " << c.barSpacing);
+        auto graphic = bars(c, source.name);
+        CPImage target;
+        const bool rendered = graphic->render(&target, graphic->sourceImage());
+        ASSERT_EQ(rendered, c.minValue != c.maxValue);
+        if (!rendered || target.bitmap()->isEmpty())
+            continue;
+        const std::vector<uint32_t> pixels = pixelsOf(target);
+        ASSERT_EQ(pixels, referenceBars(c));
+        drawn += pixels != std::vector<uint32_t>(pixels.size(), 0u);
+    }
+    EXPECT_GT(drawn, 40);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "CPImage.h"
+#include "ZDrawContext.h"
 #include "ZGraphicGrid.h"
+#include "ZGraphicGroup.h"
 #include "ZGraphicTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -104,6 +107,25 @@ TEST(ZGraphicGrid, LinesThroughTheOrigin) {
             EXPECT_EQ(litColumns(*image, 1), c.columns);
         }
     }
+}
+
+TEST(ZGraphicGrid, AntialiasedLinesBetweenPixels) {
+    // Lines at 0.5, 10.5 and 20.5 rows and columns: each shares its coverage between two rows
+    // (columns); the last one keeps the half that falls inside.
+    ZGraphicGrid grid;
+    ASSERT_TRUE(loadLayout(grid, gridLayout(21, 21, "Antialised=\"True\"",
+                                            "<Ranges left=\"0\" top=\"20\" right=\"20\" bottom=\"0\"/>"
+                                            "<Origin x=\"0.5\" y=\"0.5\"/><GridSize width=\"10\" height=\"10\"/>")));
+    CPImage* image = grid.getImage();
+    ASSERT_NE(image, nullptr);
+    auto alphaAt = [&](int x, int y) { return static_cast<int>(image->pixel(x, y) >> 24); };
+    for (int y : {0, 1, 10, 11, 20})
+        EXPECT_EQ(alphaAt(5, y), 127) << y;
+    for (int y : {2, 9, 12, 19})
+        EXPECT_EQ(alphaAt(5, y), 0) << y;
+    for (int x : {0, 1, 10, 11, 20})
+        EXPECT_EQ(alphaAt(x, 5), 127) << x;
+    EXPECT_EQ(alphaAt(19, 5), 0);
 }
 
 TEST(ZGraphicGrid, NarrowGraphicsDrawWhatFits) {
@@ -348,6 +370,104 @@ TEST(ZGraphicGrid, TakesItsColourFromTheFillStyle) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->pixel(2, 1) & 0x00FFFFFFu, 0x000000FEu);
     EXPECT_EQ(image->pixel(1, 1) >> 24, 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ZGraphicGrid, AnySettingsDrawWholeLinesOnly) {
+    // Random ranges, origins, grid sizes and modes, ordinary and extreme: every render ends,
+    // and hard lines are whole rows or whole columns of opaque white.
+    std::mt19937 random(1219);
+    const float numbers[] = {0.0f, 1.0f, -1.0f, 6.0f, 20.0f, 20000.0f, 0.5f, 1e-30f, -1e30f, 1e30f, 3e38f, -3e38f};
+    std::uniform_int_distribution<int> pick(0, 11);
+    std::uniform_int_distribution<int> side(0, 60);
+    auto number = [&]() {
+        const int i = pick(random);
+        return i < 6 ? std::uniform_real_distribution<float>(-50.0f, 50.0f)(random) : numbers[i];
+    };
+    int drawn = 0;
+    for (int round = 0; round < 600; ++round) {
+        ZGraphicGrid grid;
+        const int w = side(random);
+        const int h = side(random);
+        grid.setSize(ZSize(w, h));
+        const float left = number(), top = number(), right = number(), bottom = number();
+        grid.setRanges(left, top, right, bottom);
+        grid.setOrigin(number(), number());
+        grid.setGridSize(std::fabs(number()), std::fabs(number()));
+        grid.setAxisModes(static_cast<uint8_t>(round % 4));
+        grid.setAntialised(round % 5 == 0);
+        SCOPED_TRACE(testing::Message() << "round " << round << ": " << w << " x " << h << ", ranges " << left << " "
+                                        << top << " " << right << " " << bottom);
+        CPImage target;
+        if (!grid.render(&target, nullptr))
+            continue;
+        if (target.bitmap()->isEmpty())
+            continue;
+        bool any = false;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const uint32_t p = target.pixel(x, y);
+                if (!(p >> 24))
+                    continue;
+                any = true;
+                ASSERT_EQ(p & 0x00FFFFFFu, 0x00FFFFFFu);
+                if (grid.antialised())
+                    continue;
+                ASSERT_EQ(p, 0xFFFFFFFFu);
+                bool wholeRow = true;
+                bool wholeColumn = true;
+                for (int i = 0; i < w; ++i)
+                    wholeRow = wholeRow && target.pixel(i, y) == 0xFFFFFFFFu;
+                for (int i = 0; i < h; ++i)
+                    wholeColumn = wholeColumn && target.pixel(x, i) == 0xFFFFFFFFu;
+                ASSERT_TRUE(wholeRow || wholeColumn) << x << "," << y;
+            }
+        }
+        drawn += any;
+    }
+    EXPECT_GT(drawn, 60);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ZGraphicGrid, GridAndBarsFromALayoutPaintBehindOtherGraphics) {
+    // Created by class name inside a group, painted with their blit modes: the grid in its fill
+    // colour over a dark back, the bars over the grid.
+    ZGraphicGroup group;
+    ASSERT_TRUE(loadLayout(group,
+                           "<ZGraphicGroup><Size width=\"20\" height=\"10\"/>"
+                           "<ZGraphicRect><Size width=\"20\" height=\"10\"/><ZFSColor R=\"0\" G=\"0\" B=\"0\"/></ZGraphicRect>"
+                           "<ZGraphicGrid><Size width=\"20\" height=\"10\"/>"
+                           "<Ranges left=\"0\" top=\"9\" right=\"19\" bottom=\"0\"/><GridSize width=\"5\" height=\"3\"/>"
+                           "<ZFSColor R=\"0\" G=\"255\" B=\"0\"/></ZGraphicGrid>"
+                           "<ZGraphicBars Image=\"#SolidRect\" MinValue=\"0\" BarWidth=\"2\" BarSpacing=\"8\">"
+                           "<Position x=\"11\" y=\"0\"/><Size width=\"9\" height=\"10\"/><BarValue Value=\"0.5\"/>"
+                           "<ZFSColor R=\"255\" G=\"0\" B=\"0\"/></ZGraphicBars>"
+                           "</ZGraphicGroup>"));
+    ASSERT_EQ(group.childCount(), 3u);
+    CPImage target(20, 10, 0xFF000000u);
+    ZDrawContext dc(&target);
+    group.paint(dc);
+    // The colour a pixel shows, each channel read as off (below 16) or on (above 240).
+    auto shown = [&](int x, int y) {
+        std::string text;
+        for (int shift : {16, 8, 0}) {
+            const unsigned channel = (target.pixel(x, y) >> shift) & 0xFFu;
+            text += channel < 16 ? '0' : channel > 240 ? '1' : '?';
+        }
+        return text;
+    };
+    EXPECT_EQ(shown(5, 1), "010") << "a vertical line";
+    EXPECT_EQ(shown(1, 6), "010") << "a horizontal line";
+    EXPECT_EQ(shown(1, 1), "000");
+    EXPECT_EQ(shown(11, 7), "100") << "the bar";
+    EXPECT_EQ(shown(12, 4), "000") << "above the bar";
+    EXPECT_EQ(shown(15, 1), "010") << "the grid beside the bar";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -120,20 +121,43 @@ TEST(ZGraphicSample, ColumnsCoverTheSamplesOfTheirStretch) {
         {998, {99}},   // the last column drawn reaches sample 998
         {999, {}},     // column 100 stays empty
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.spike);
-        std::vector<float> values(1000, 0.0f);
-        values[static_cast<std::size_t>(c.spike)] = 1.0f;
-        auto graphic = waveform(101, 21, values, 0, 999);
-        CPImage* image = graphic->getImage();
-        ASSERT_NE(image, nullptr);
-        std::vector<int> reached;
-        for (int x = 0; x < 101; ++x)
-            if (image->pixel(x, 0) >> 24)
-                reached.push_back(x);
-        EXPECT_EQ(reached, c.columns);
-        EXPECT_EQ(columnOf(*image, 100), std::vector<int>(21, 0));
+    // The same stretch shown from index 500 of a longer buffer: samples before first and after
+    // last never show.
+    for (int first : {0, 500}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "first " << first << ", spike " << c.spike);
+            std::vector<float> values(static_cast<std::size_t>(first + 1500), 0.0f);
+            values[static_cast<std::size_t>(first + c.spike)] = 1.0f;
+            if (first > 0) {
+                values[static_cast<std::size_t>(first - 1)] = 1.0f;
+                values[static_cast<std::size_t>(first + 1000)] = 1.0f;
+            }
+            auto graphic = waveform(101, 21, values, first, first + 999);
+            CPImage* image = graphic->getImage();
+            ASSERT_NE(image, nullptr);
+            std::vector<int> reached;
+            for (int x = 0; x < 101; ++x)
+                if (image->pixel(x, 0) >> 24)
+                    reached.push_back(x);
+            EXPECT_EQ(reached, c.columns);
+            EXPECT_EQ(columnOf(*image, 100), std::vector<int>(21, 0));
+        }
     }
+}
+
+TEST(ZGraphicSample, OneSamplePerColumnIsZoomedIn) {
+    // spp exactly 1: a line from each sample to the next; the last line ends before column 9.
+    auto graphic = waveform(11, 21, std::vector<float>(11, 0.25f), 0, 10);
+    CPImage* image = graphic->getImage();
+    ASSERT_NE(image, nullptr);
+    for (int x = 0; x < 11; ++x)
+        EXPECT_EQ(columnOf(*image, x), x < 9 ? span(21, 5, 5) : std::vector<int>(21, 0)) << x;
+    // A buffer that claims samples it has not got draws nothing.
+    ZGraphicSample missing;
+    missing.setSize(ZSize(11, 21));
+    missing.setSampleBuffer(new ZSampleBuffer(nullptr, 100, 0, 99));
+    ASSERT_NE(missing.getImage(), nullptr);
+    EXPECT_EQ(alphaOf(*missing.getImage()), std::vector<int>(11 * 21, 0));
 }
 
 TEST(ZGraphicSample, ConstantBufferOnTheSquareRootScale) {
@@ -405,6 +429,80 @@ TEST(ZSampleBufferDeathTest, ReadingOutsideTheSamplesStops) {
     ZSampleBuffer buffer(values, 2, 0, 1);
     EXPECT_DEATH(buffer.sample(2), "index>=0 && index < _count");
     EXPECT_DEATH(buffer.sample(-1), "index>=0 && index < _count");
+}
+
+} // namespace
+
+namespace {
+
+// Values a buffer may hold from outside: ordinary, huge, tiny and not finite.
+float wildValue(std::mt19937& random) {
+    const float picks[] = {0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 3.0f, -1e30f, 1e30f, 1e-40f, kInf, -kInf, kNaN};
+    std::uniform_int_distribution<int> pick(0, 15);
+    const int i = pick(random);
+    if (i < 12)
+        return picks[i];
+    return std::uniform_real_distribution<float>(-1.5f, 1.5f)(random);
+}
+
+TEST(ZGraphicSample, AnyBufferStaysInsideTheImage) {
+    // Random sizes, ranges, index pairs and values from outside: the waveform never reads or
+    // writes outside its buffers (the sanitizer build checks), draws only opaque white, never
+    // touches the rightmost column, and each column of a zoomed-out view is one unbroken run.
+    std::mt19937 random(20261219);
+    std::uniform_int_distribution<int> side(0, 70);
+    std::uniform_int_distribution<int> length(0, 400);
+    // Mostly usable ranges, some empty, inverted, unbounded or not finite.
+    const float lows[] = {-1.0f, -1.0f, -2.0f, 0.0f, 0.5f, -3e38f, kNaN};
+    const float highs[] = {1.0f, 1.0f, 2.0f, 0.5f, 3e38f, 1e-30f, kInf};
+    std::uniform_int_distribution<int> limit(0, 6);
+    int drawn = 0;
+    for (int round = 0; round < 1000; ++round) {
+        const int w = side(random);
+        const int h = side(random);
+        const int count = length(random);
+        std::vector<float> values(static_cast<std::size_t>(count));
+        for (float& v : values)
+            v = wildValue(random);
+        // Indices mostly inside the buffer, some just outside it.
+        const int first = std::uniform_int_distribution<int>(-1, count / 2)(random);
+        const int last = std::uniform_int_distribution<int>(first - 1, count)(random);
+        const float minValue = lows[limit(random)];
+        const float maxValue = highs[limit(random)];
+        SCOPED_TRACE(testing::Message() << "round " << round << ": " << w << " x " << h << ", " << count
+                                        << " samples " << first << ".." << last << " in " << minValue << ".."
+                                        << maxValue);
+        ZGraphicSample graphic;
+        graphic.setSize(ZSize(w, h));
+        graphic.setSampleBuffer(new ZSampleBuffer(count ? values.data() : nullptr, count, first, last, minValue,
+                                                  maxValue));
+        graphic.setReversed(round % 2 == 1);
+        CPImage target;
+        ASSERT_TRUE(graphic.render(&target, nullptr));
+        ASSERT_EQ(target.width(), w > 0 && h > 0 ? w : 0);
+        if (target.width() == 0)
+            continue;
+        const bool zoomedOut = last - first > w - 1;
+        drawn += alphaOf(target) != std::vector<int>(static_cast<std::size_t>(w * h), 0);
+        for (int x = 0; x < w; ++x) {
+            int runs = 0;
+            bool inRun = false;
+            for (int y = 0; y < h; ++y) {
+                const uint32_t p = target.pixel(x, y);
+                const bool lit = (p >> 24) != 0;
+                if (lit) {
+                    ASSERT_EQ(p & 0x00FFFFFFu, 0x00FFFFFFu) << x << "," << y;
+                    ASSERT_LT(x, w - 1) << "the rightmost column stays empty, row " << y;
+                }
+                runs += lit && !inRun;
+                inRun = lit;
+            }
+            if (zoomedOut) {
+                ASSERT_LE(runs, 1) << "column " << x;
+            }
+        }
+    }
+    EXPECT_GT(drawn, 150) << "most rounds draw something";
 }
 
 } // namespace
