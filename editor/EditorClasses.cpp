@@ -3,6 +3,9 @@
 
 #include "EditorClasses.h"
 
+#include "OROEQControl.h"
+#include "OROGraphicSample.h"
+#include "OROSampleControl.h"
 #include "ZGUIObject.h"
 #include "ZWindow.h"
 
@@ -20,11 +23,11 @@ const EditorClass kEditorClasses[] = {
     {"ZWindow", &createObject<ZWindow>},
     {"OROPresetBrowser", nullptr},
     {"OROAudioFileBrowser", nullptr},
-    {"OROSampleControl", nullptr},
-    {"OROEQControl", nullptr},
+    {"OROSampleControl", &createObject<OROSampleControl>},
+    {"OROEQControl", &createObject<OROEQControl>},
     {"OROGateControl", nullptr},
     {"ORODelayControl", nullptr},
-    {"OROGraphicSample", nullptr},
+    {"OROGraphicSample", &createObject<OROGraphicSample>},
     {"OROEnvelope", nullptr},
 };
 
