@@ -31,10 +31,15 @@ bool isShelf(const EQNode* node) {
 OROEQControl::OROEQControl(const OROEQControl& other) : ZCtrlEQ(other), _band(other._band) {}
 
 OROEQControl::~OROEQControl() {
-    if (_selector) {
-        _selector->selectionChanged().disconnect(this);
-        _selector->release();
-    }
+    dropSelector();
+}
+
+void OROEQControl::dropSelector() {
+    if (!_selector)
+        return;
+    _selector->selectionChanged().disconnect(this);
+    _selector->release();
+    _selector = nullptr;
 }
 
 void OROEQControl::createBands() {
@@ -62,10 +67,7 @@ void OROEQControl::finishLoad() {
     nodeSelected().connect(this, &OROEQControl::updateBandSelector);
     if (ZCtrlButtonGroup* selector = findSelector()) {
         if (selector != _selector) {
-            if (_selector) {
-                _selector->selectionChanged().disconnect(this);
-                _selector->release();
-            }
+            dropSelector();
             selector->addRef();
             _selector = selector;
         }

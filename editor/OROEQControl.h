@@ -33,6 +33,8 @@ public:
 private:
     // The button group "BTEQSelector" anywhere below the topmost ancestor.
     ZCtrlButtonGroup* findSelector() const;
+    // Disconnects from the selector it connected to and lets it go.
+    void dropSelector();
     void createBands();
     void showBand(const ZCtrlEQEvent& event);
     void selectBand(int band);

@@ -2,13 +2,18 @@
 // imported response (sox-made files imported into the effect's stores), the channel it shows,
 // and the panel that takes the window's records.
 #include "IRViewInfo.h"
+#include "OROEQControl.h"
 #include "OROGraphicSample.h"
 #include "OROSampleControl.h"
 #include "OROWindow.h"
+#include "PluginEnvironment.h"
 #include "PngWriter.h"
 #include "ReverbEffect.h"
 #include "StateTestSupport.h"
+#include "EQNode.h"
+#include "ZCtrlButtonGroup.h"
 #include "ZFSColor.h"
+#include "ZGraphicEQ.h"
 #include "ZGraphicText.h"
 #include "ZSampleBuffer.h"
 #include "os/CPOSBackend.h"
@@ -264,6 +269,47 @@ TEST_F(SamplePanels, ClonesShowTheSameResponse) {
     EXPECT_EQ(b->samples, effect->importedModelStore().samples()[1]);
     EXPECT_FALSE(b->ownsSamples);
     copy->release();
+}
+
+// The editor's classes as a layout names them: the panels find the window's effect and the EQ
+// control its selector elsewhere in the tree.
+TEST_F(SamplePanels, ALayoutBuildsPanelsAndTheEQWithItsSelector) {
+    getPluginEnvironment();
+    const std::string layout =
+        "<OROWindow><Size width=\"320\" height=\"300\"/>"
+        "<OROSampleControl Name=\"~Group\"><Position x=\"0\" y=\"0\"/><Size width=\"300\" height=\"100\"/>"
+        "<ZGraphicText Name=\"~FileText\" Text=\"x\"/>"
+        "<OROGraphicSample Name=\"SampleLine\"><Size width=\"300\" height=\"80\"/></OROGraphicSample>"
+        "</OROSampleControl>"
+        "<OROEQControl Name=\"~EQ\"><Position x=\"0\" y=\"110\"/><Size width=\"300\" height=\"150\"/></OROEQControl>"
+        "<ZCtrlButtonGroup Name=\"BTEQSelector\"><Position x=\"0\" y=\"270\"/><Size width=\"200\" height=\"20\"/>"
+        "<ZCtrlButton Name=\"b0\"/><ZCtrlButton Name=\"b1\"/><ZCtrlButton Name=\"b2\"/><ZCtrlButton Name=\"b3\"/>"
+        "</ZCtrlButtonGroup></OROWindow>";
+    ASSERT_TRUE(win->loadFromMemory(layout.data(), static_cast<int>(layout.size())));
+    fill(effect->loadedModelStore(), 2);
+
+    auto* p = static_cast<OROSampleControl*>(win->findChild("~Group", "OROSampleControl"));
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->sampleGraphic(), nullptr);
+    IRViewInfo info;
+    info.file = CPFileInfo("Models/Room.orm");
+    info.channel = 1;
+    OROSampleControl::showIR(p, &info);
+    EXPECT_EQ(static_cast<ZGraphicText*>(p->findGraphic("~FileText"))->text(), "Room.orm");
+    ASSERT_NE(bufferOf(p), nullptr);
+    EXPECT_EQ(bufferOf(p)->samples, effect->loadedModelStore().samples()[1]);
+
+    auto* eq = static_cast<OROEQControl*>(win->findChild("~EQ", "OROEQControl"));
+    auto* selector = static_cast<ZCtrlButtonGroup*>(win->findChild("BTEQSelector", "ZCtrlButtonGroup"));
+    ASSERT_NE(eq, nullptr);
+    ASSERT_NE(selector, nullptr);
+    ASSERT_EQ(eq->eqGraphic()->nodes().size(), 4u);
+    selector->setValue(3);
+    ZCtrlBase* self = selector;
+    selector->selectionChanged().emit(&self);
+    EXPECT_EQ(eq->selectedNode(), eq->eqGraphic()->nodes()[3]);
+    for (const EQNode* n : eq->eqGraphic()->nodes())
+        EXPECT_NE(n->normalGraphic(), nullptr);
 }
 
 TEST(SamplePanelClasses, KindsAndNames) {
