@@ -6,6 +6,11 @@
 #include "ZGUIObject.h"
 #include "ZWindow.h"
 
+// The envelope, gate and delay controls.
+#include "ORODelayControl.h"
+#include "OROEnvelope.h"
+#include "OROGateControl.h"
+
 #include <iterator>
 
 namespace {
@@ -22,10 +27,10 @@ const EditorClass kEditorClasses[] = {
     {"OROAudioFileBrowser", nullptr},
     {"OROSampleControl", nullptr},
     {"OROEQControl", nullptr},
-    {"OROGateControl", nullptr},
-    {"ORODelayControl", nullptr},
+    {"OROGateControl", &OROGateControl::create},
+    {"ORODelayControl", &ORODelayControl::create},
     {"OROGraphicSample", nullptr},
-    {"OROEnvelope", nullptr},
+    {"OROEnvelope", &OROEnvelope::create},
 };
 
 } // namespace
