@@ -3,11 +3,18 @@
 
 #include "EditorClasses.h"
 
+#include "ZGUIObject.h"
+#include "ZWindow.h"
+
+// The envelope, gate and delay controls.
+#include "ORODelayControl.h"
+#include "OROEnvelope.h"
+#include "OROGateControl.h"
+
+// The impulse-response panels and the EQ control.
 #include "OROEQControl.h"
 #include "OROGraphicSample.h"
 #include "OROSampleControl.h"
-#include "ZGUIObject.h"
-#include "ZWindow.h"
 
 #include <iterator>
 
@@ -25,10 +32,10 @@ const EditorClass kEditorClasses[] = {
     {"OROAudioFileBrowser", nullptr},
     {"OROSampleControl", &createObject<OROSampleControl>},
     {"OROEQControl", &createObject<OROEQControl>},
-    {"OROGateControl", nullptr},
-    {"ORODelayControl", nullptr},
+    {"OROGateControl", &OROGateControl::create},
+    {"ORODelayControl", &ORODelayControl::create},
     {"OROGraphicSample", &createObject<OROGraphicSample>},
-    {"OROEnvelope", nullptr},
+    {"OROEnvelope", &OROEnvelope::create},
 };
 
 } // namespace

@@ -268,12 +268,4 @@ TEST_F(EQControl, DrawsTheCurveOfTheBandsWithTheirMarkers) {
     }
 }
 
-TEST(EQControlClass, KindsAndName) {
-    OROEQControl eq;
-    EXPECT_STREQ(eq.className(), "OROEQControl");
-    for (const char* kind : {"OROEQControl", "ZCtrlEQ", "ZCtrlBase", "ZGUIBase", "ZGUIObject"})
-        EXPECT_TRUE(eq.isKindOf(kind)) << kind;
-    EXPECT_FALSE(eq.isKindOf("ZCtrlButtonGroup"));
-}
-
 } // namespace

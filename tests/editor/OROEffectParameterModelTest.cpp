@@ -6,12 +6,12 @@
 #include "EditorTestControls.h"
 
 #include "CPEventPump.h"
-#include "CPTimer.h"
 #include "OROControlLinks.h"
 #include "OROEffectParameterModel.h"
 #include "ZCtrlButton.h"
 #include "ZCtrlHorizontalFader.h"
 #include "ZCtrlPoti.h"
+#include "ZControlTestSupport.h"
 #include "ZCtrlTextEdit.h"
 #include "ZWindow.h"
 #include "os/CPOSBackend.h"
@@ -51,11 +51,6 @@ vst::VstIntPtr recordingHost(vst::AEffect*, vst::VstInt32 opcode, vst::VstInt32 
     }
 }
 
-std::uint64_t gNow = 0;
-std::uint64_t fakeClock() {
-    return gNow;
-}
-
 std::vector<std::string> takeLog() {
     std::vector<std::string> out;
     out.swap(gHostLog);
@@ -66,9 +61,6 @@ class EffectModel : public ::testing::Test {
 protected:
     void SetUp() override {
         writeTestModel(content.folder() + kDefaultModelPath, 2, 22050, 1);
-        cposSetBackendPreference("headless");
-        gNow = 1000000;
-        CPOSTimer::setClock(&fakeClock);
         effect = std::make_unique<ReverbEffect>(recordingHost);
         model = std::make_unique<OROEffectParameterModel>(effect.get());
         win = new ZWindow(nullptr, "win");
@@ -80,8 +72,6 @@ protected:
         model.reset();
         win->release();
         effect.reset();
-        CPOSTimer::setClock(nullptr);
-        cposSetBackendPreference(nullptr);
     }
     // A fader at (10, y) of the window, 100 wide, with a 20-pixel handle: 80 pixels of travel.
     ZCtrlHorizontalFader* fader(int index, int y) {
@@ -100,12 +90,12 @@ protected:
         e.x = x;
         e.y = y;
         e.state = state;
-        e.time = static_cast<std::uint32_t>(gNow += 10);
+        e.time = static_cast<std::uint32_t>(HeadlessSession::now() += 10);
         cposHeadlessInject(e);
         cpIdlePump();
     }
     void press(int x, int y) {
-        gNow += 1000;
+        HeadlessSession::now() += 1000;
         inject(CPOSEvent::kButtonPress, kOSButtonLeft, x, y, 0);
     }
     void move(int x, int y) { inject(CPOSEvent::kMotion, kOSButtonNone, x, y, kButtonLeft); }
@@ -116,6 +106,7 @@ protected:
         model->notify(index, effect->getParameter(index));
     }
 
+    HeadlessSession session;
     TestContent content;
     std::unique_ptr<ReverbEffect> effect;
     std::unique_ptr<OROEffectParameterModel> model;

@@ -312,15 +312,8 @@ TEST_F(SamplePanels, ALayoutBuildsPanelsAndTheEQWithItsSelector) {
         EXPECT_NE(n->normalGraphic(), nullptr);
 }
 
-TEST(SamplePanelClasses, KindsAndNames) {
-    OROSampleControl panel;
+TEST(SamplePanelClasses, AFreshWaveformShowsNothing) {
     OROGraphicSample wave;
-    EXPECT_STREQ(panel.className(), "OROSampleControl");
-    EXPECT_STREQ(wave.className(), "OROGraphicSample");
-    for (const char* kind : {"OROSampleControl", "ZCtrlBase", "ZGUIBase", "ZGUIObject"})
-        EXPECT_TRUE(panel.isKindOf(kind)) << kind;
-    for (const char* kind : {"OROGraphicSample", "ZGraphicSample", "ZGraphicLineBase", "ZGraphicBase", "ZGUIBase"})
-        EXPECT_TRUE(wave.isKindOf(kind)) << kind;
     EXPECT_EQ(wave.sampleBuffer(), nullptr);
     EXPECT_EQ(wave.channel(), 0);
     EXPECT_FALSE(wave.isImport());
