@@ -72,6 +72,10 @@ const std::vector<KindRow>& kindTable() {
         {"ZCtrlHorizontalScrollbar", {"ZCtrlScrollbar", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         {"ZCtrlPageGroup", {"ZCtrlGroup", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         {"ZCtrlPage", {"ZCtrlGroup", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        // The list and the combo box.
+        {"ZCtrlList", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZCtrlComboBox", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZCtrlComboBoxListView", {"ZCtrlGroup", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         // The EQ graph and control.
         {"ZCtrlEQ", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         {"ZGraphicEQ", {"ZGraphicLineBase", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
