@@ -135,6 +135,10 @@ void ZCtrlBase::paint(ZDrawContext& dc) {
     if (context.clipIsEmpty())
         return;
     _graphics.paint(context);
+    paintChildren(dc);
+}
+
+void ZCtrlBase::paintChildren(ZDrawContext& dc) {
     ZTChildWalk<ZCtrlBase> walk(_children);
     for (ZCtrlBase* child : walk) {
         if (!child->isVisible() || child->parentElement() != this)

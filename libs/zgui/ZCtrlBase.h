@@ -84,6 +84,8 @@ public:
 protected:
     // Emits signal with the address of a variable holding this control.
     void emitWithSelf(CPSignal& signal);
+    // Paints the visible child controls into dc (this control's context), each clipped to itself.
+    void paintChildren(ZDrawContext& dc);
 
     ZGraphicContainer _graphics;
     ZGraphicBase* _hitGraphic = nullptr;

@@ -39,6 +39,10 @@
 #include "ZCtrlScrollArea.h"
 #include "ZCtrlScrollClipArea.h"
 #include "ZCtrlVerticalScrollbar.h"
+// The list and the combo box.
+#include "ZCtrlComboBox.h"
+#include "ZCtrlComboBoxListView.h"
+#include "ZCtrlList.h"
 // Faders.
 #include "ZCtrlHorizontalFader.h"
 #include "ZCtrlHorizontalResizeFader.h"
@@ -69,10 +73,10 @@ const ZGUIBuiltinClass kBuiltinClasses[] = {
     {"ZCtrlGroup", &createObject<ZCtrlGroup>},
     {"ZCtrlScrollArea", &createObject<ZCtrlScrollArea>},
     {"ZCtrlScrollClipArea", &createObject<ZCtrlScrollClipArea>},
-    {"ZCtrlComboBox", nullptr},
-    {"ZCtrlComboBoxListView", nullptr},
+    {"ZCtrlComboBox", &createObject<ZCtrlComboBox>},
+    {"ZCtrlComboBoxListView", &createObject<ZCtrlComboBoxListView>},
     {"ZCtrlTextEdit", &createObject<ZCtrlTextEdit>},
-    {"ZCtrlList", nullptr},
+    {"ZCtrlList", &createObject<ZCtrlList>},
     {"ZCtrlFileList", nullptr},
     {"ZCtrlButtonGroup", &createObject<ZCtrlButtonGroup>},
     {"ZWindow", &createObject<ZWindow>},

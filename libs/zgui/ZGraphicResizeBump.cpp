@@ -76,6 +76,11 @@ void ZGraphicResizeBump::appendImageKey(ZImageKeyBuffer& key) {
     key.appendInt(width());
     key.appendChar(',');
     key.appendInt(height());
+    // Bumps that leave parts out render differently from the same image drawn whole.
+    if (_drawFlags != kAllParts) {
+        key.appendChar(':');
+        key.appendInt(_drawFlags);
+    }
 }
 
 void ZGraphicResizeBump::drawParts(ZDrawContext& dc, CPImage* source) {

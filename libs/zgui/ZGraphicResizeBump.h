@@ -36,7 +36,7 @@ public:
     void writeChildren(XML::Writer& writer) override;
     bool render(CPImage* target, CPImage* source) override;
     ZGraphicBase* clone() const override { return new ZGraphicResizeBump(*this); }
-    // The base key, then ":" width "," height.
+    // The base key, then ":" width "," height, and ":" the draw flags unless every part is drawn.
     void appendImageKey(ZImageKeyBuffer& key) override;
     bool defaultSizeFromImage() const override { return false; }
 

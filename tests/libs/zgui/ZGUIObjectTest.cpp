@@ -76,6 +76,10 @@ const std::vector<KindRow>& kindTable() {
         {"ZCtrlHorizontalScrollbar", {"ZCtrlScrollbar", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         {"ZCtrlPageGroup", {"ZCtrlGroup", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         {"ZCtrlPage", {"ZCtrlGroup", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        // The list and the combo box.
+        {"ZCtrlList", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZCtrlComboBox", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZCtrlComboBoxListView", {"ZCtrlGroup", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         // Faders.
         {"ZCtrlVerticalFader", {"ZCtrlFader", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         {"ZCtrlHorizontalFader", {"ZCtrlFader", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},

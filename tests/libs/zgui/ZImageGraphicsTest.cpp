@@ -93,6 +93,12 @@ TEST(ZGraphicResizeBump, DrawFlagsLeavePartsOut) {
     EXPECT_NE(text.find("DrawCenterCenter=\"False\""), std::string::npos) << text;
     EXPECT_EQ(text.find("DrawTopLeft"), std::string::npos) << text;
     EXPECT_NE(text.find("<BumpCuts left=\"10\" top=\"10\" right=\"10\" bottom=\"10\""), std::string::npos) << text;
+    // The same source at the same size drawn whole is another image, not the cached hollow one.
+    ZGraphicResizeBump whole;
+    ASSERT_TRUE(loadLayout(whole, bumpLayout(source.name, 30, 30)));
+    EXPECT_NE(imageKeyOf(whole), imageKeyOf(bump));
+    ASSERT_NE(whole.getImage(), nullptr);
+    EXPECT_EQ(whole.getImage()->pixel(15, 15), gridPixel(15, 15));
 }
 
 TEST(ZGraphicResizeBump, ZeroCutsTileTheWholeSourceAndOutOfRangeCutsAreLimited) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "X11ForeignParent.h"
 #include "X11TestPump.h"
 #include "XvfbServer.h"
 #include "ZCtrlPoti.h"
@@ -21,12 +22,6 @@ void recordValue(void* context, void* argument) {
     static_cast<std::vector<float>*>(context)->push_back(static_cast<ZCtrlPoti*>(control)->value());
 }
 
-bool xdotool(const std::vector<std::string>& arguments) {
-    std::vector<std::string> command{"xdotool"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return cposRunProgram(command, nullptr).exitCode == 0;
-}
-
 TEST(ZCtrlPotiX11, TurnedByADragAndByWheelSteps) {
     if (!cposProgramOnPath("Xvfb") || !cposProgramOnPath("xdotool"))
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
@@ -36,12 +31,7 @@ TEST(ZCtrlPotiX11, TurnedByADragAndByWheelSteps) {
     Display* foreign = XOpenDisplay(server.display().c_str());
     ASSERT_NE(foreign, nullptr);
     cposSetBackendPreference("x11");
-    XSetWindowAttributes a;
-    a.background_pixel = 0x336699;
-    Window parent = XCreateWindow(foreign, RootWindow(foreign, DefaultScreen(foreign)), 0, 0, 200, 200, 0,
-                                  CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &a);
-    XMapWindow(foreign, parent);
-    XSync(foreign, False);
+    Window parent = createForeignParent(foreign, 200, 200);
     const int savedMode = ZCtrlPoti::sMouseMode;
     ZCtrlPoti::sMouseMode = 2;
     {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "CPEventPump.h"
+#include "X11ForeignParent.h"
 #include "X11TestPump.h"
 #include "XvfbServer.h"
 #include "ZDrawContext.h"
@@ -59,13 +60,7 @@ TEST(ZWindowX11, AChildOfAForeignWindowPaintsItsTreeAndTakesInput) {
     Display* foreign = XOpenDisplay(server.display().c_str());
     ASSERT_NE(foreign, nullptr);
     cposSetBackendPreference("x11");
-    const int screen = DefaultScreen(foreign);
-    XSetWindowAttributes a;
-    a.background_pixel = 0x336699;
-    Window parent = XCreateWindow(foreign, RootWindow(foreign, screen), 0, 0, 400, 300, 0, CopyFromParent,
-                                  InputOutput, CopyFromParent, CWBackPixel, &a);
-    XMapWindow(foreign, parent);
-    XSync(foreign, False);
+    Window parent = createForeignParent(foreign, 400, 300);
     {
         std::vector<std::string> log;
         auto host = std::make_unique<CPWidget>();
