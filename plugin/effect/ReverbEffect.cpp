@@ -1,5 +1,6 @@
 #include "ReverbEffect.h"
 
+#include "AEffEditor.h"
 #include "AudioImport.h"
 #include "CPBinaryInputStream.h"
 #include "CPBinaryOutputStream.h"
@@ -7,6 +8,7 @@
 #include "CPDialogs.h"
 #include "CPEventPump.h"
 #include "CPFileInfo.h"
+#include "CPTimer.h"
 #include "CPUtilities.h"
 #include "CPWidget.h"
 #include "ParamValues.h"
@@ -29,15 +31,13 @@ namespace {
 constexpr int kMeterIds[] = {toIndex(ParamId::VUinL), toIndex(ParamId::VUinR), toIndex(ParamId::VUoutL),
                              toIndex(ParamId::VUoutR)};
 
-uint32_t tickCount() {
-    return static_cast<uint32_t>(millisecondClock());
-}
+EditorCreator editorCreator = nullptr;
 
 // Idle calls without audio after which the meters are zeroed and the engine's fades jump.
 constexpr int kIdleWithoutAudio = 20;
 
 // Whether the left or right mouse button is down now (none while no window system is open).
-bool mouseButtonHeld() {
+bool polledButtonHeld() {
     int state = 0;
     getMouseAndModifierState(state);
     return (state & (kButtonLeft | kButtonRight)) != 0;
@@ -62,7 +62,24 @@ ReverbEffect::ReverbEffect(audioMasterCallback audioMaster)
     init();
 }
 
-ReverbEffect::~ReverbEffect() = default;
+ReverbEffect::~ReverbEffect() {
+    // The editor goes before the stores and the engine: a focused field of its window commits
+    // into the effect while the window dies, and finds no window to update any more.
+    AEffEditor* closing = editor;
+    if (closing != nullptr && closing->isOpen())
+        closing->close();
+    editorWindow = nullptr;
+    setEditor(nullptr);
+    delete closing;
+}
+
+void ReverbEffect::setEditorCreator(EditorCreator creator) {
+    editorCreator = creator;
+}
+
+uint32_t ReverbEffect::tickCount() {
+    return static_cast<uint32_t>(CPOSTimer::clockNow());
+}
 
 void ReverbEffect::init() {
     setNumInputs(2);
@@ -73,10 +90,10 @@ void ReverbEffect::init() {
     canProcessReplacing(true);
     programsAreChunks(true);
 
-    for (int i = 0; i < kNumHostParams; ++i) {
-        pushToGUI[i] = false;
-        editOpen[i] = false;
-    }
+    for (auto& flag : pushToGUI)
+        flag = false;
+    for (bool& open : editOpen)
+        open = false;
 
     // Hosts that must not have resume run the engine's mode-change work to its
     // end.
@@ -95,7 +112,14 @@ void ReverbEffect::init() {
     engine.setLatencyMode(latencyMode);
     setInitialDelay(engine.getLatencySamples());
 
-    // The editor window is not built yet: no editor is handed to the host.
+    // The editor makes no window-system call before the host opens it.
+    if (editorCreator != nullptr) {
+        EditorWindowInterface* window = nullptr;
+        if (AEffEditor* made = editorCreator(*this, window)) {
+            setEditor(made);
+            editorWindow = window;
+        }
+    }
 
     std::snprintf(programs[0].name, sizeof programs[0].name, "Preset %d", 1);
     saveProgram(0);
@@ -144,8 +168,20 @@ void ReverbEffect::applyParameter(int id, float value, bool notifyGUI) {
 }
 
 void ReverbEffect::updateEditorParameter(int id, float value) {
-    if (EditorWindowInterface* window = getEditorWindow())
+    if (id < 0 || id > kLastParamId)
+        return;
+    if (EditorWindowInterface* window = updatableWindow())
         window->updateParameter(id, value);
+    else if (editorWindow != nullptr)
+        pushToGUI[id] = true; // another thread: shown by the next idle call on the window's
+}
+
+EditorWindowInterface* ReverbEffect::updatableWindow() {
+    return editorWindow != nullptr && editorWindow->onWindowThread() ? editorWindow : nullptr;
+}
+
+bool ReverbEffect::mouseButtonHeld() {
+    return editorWindow != nullptr ? editorWindow->mouseButtonHeld() : polledButtonHeld();
 }
 
 void ReverbEffect::setParameter(VstInt32 index, float value) {
@@ -402,12 +438,14 @@ VstInt32 ReverbEffect::canDo(char* text) {
 VstInt32 ReverbEffect::fxIdle() {
     // Input, paints and timers of the open editor window.
     cpIdlePump();
-    EditorWindowInterface* window = getEditorWindow();
-    if (fullRefresh.exchange(false)) {
+    EditorWindowInterface* window = updatableWindow();
+    // Off the window's thread the refreshes wait for an idle call on it.
+    const bool serve = canServeWindow();
+    if (serve && fullRefresh.exchange(false)) {
         pushParamsToGUI();
         pushStringParamsToGUI();
     }
-    if (nameChanged.exchange(false)) {
+    if (serve && nameChanged.exchange(false)) {
         if (window != nullptr)
             window->setPresetName(programs[curProgram].name);
     }
@@ -501,7 +539,7 @@ bool ReverbEffect::setParameterFromText(int id, const char* text) {
     if (id >= 0 && id < kNumHostParams)
         setParameterAutomated(id, hostValueFromText(id, value));
     settingsStore.setString(id, value);
-    if (EditorWindowInterface* window = getEditorWindow())
+    if (EditorWindowInterface* window = updatableWindow())
         window->updateParameterText(id, value);
     return true;
 }
@@ -523,12 +561,11 @@ void ReverbEffect::endOpenEdits() {
 }
 
 EditorWindowInterface* ReverbEffect::getEditorWindow() {
-    // The editor's window arrives with the editor; until then there is none.
-    return nullptr;
+    return editorWindow;
 }
 
 void ReverbEffect::pushParamsToGUI() {
-    EditorWindowInterface* window = getEditorWindow();
+    EditorWindowInterface* window = updatableWindow();
     if (window == nullptr)
         return;
     for (int id = 0; id < kNumHostParams; ++id)
@@ -536,7 +573,7 @@ void ReverbEffect::pushParamsToGUI() {
 }
 
 void ReverbEffect::pushStringParamsToGUI() {
-    EditorWindowInterface* window = getEditorWindow();
+    EditorWindowInterface* window = updatableWindow();
     if (window == nullptr)
         return;
     for (int id = toIndex(ParamId::ModFileName); id <= toIndex(ParamId::ApplicationString); ++id)
@@ -544,7 +581,7 @@ void ReverbEffect::pushStringParamsToGUI() {
 }
 
 void ReverbEffect::pushSettingsToGUI() {
-    EditorWindowInterface* window = getEditorWindow();
+    EditorWindowInterface* window = updatableWindow();
     if (window == nullptr)
         return;
     for (int id = toIndex(ParamId::ImportIRWaveFile1); id <= toIndex(ParamId::ImportIRWaveFile3); ++id)
@@ -572,8 +609,10 @@ void ReverbEffect::refreshGUI() {
 }
 
 void ReverbEffect::pushPendingParamsToGUI() {
-    EditorWindowInterface* window = getEditorWindow();
-    for (int id = 0; id < kNumHostParams; ++id) {
+    if (!canServeWindow())
+        return;
+    EditorWindowInterface* window = updatableWindow();
+    for (int id = 0; id <= kLastParamId; ++id) {
         if (pushToGUI[id].exchange(false) && window != nullptr)
             window->updateParameter(id, getParameter(id));
     }

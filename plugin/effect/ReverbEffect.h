@@ -29,10 +29,24 @@ struct ProgramSlot {
     char name[vst::kVstMaxProgNameLen] = {};
 };
 
+class AEffEditor;
+class ReverbEffect;
+
+// Makes the editor of an effect and names its window. The editor library lies above the effect,
+// so the module installs its creator (ReverbEffect::setEditorCreator) before the first effect is
+// made; without one an effect has no editor.
+typedef AEffEditor* (*EditorCreator)(ReverbEffect& effect, EditorWindowInterface*& window);
+
 class ReverbEffect : public PluginEffectBase, public PresetTarget {
 public:
     explicit ReverbEffect(vst::audioMasterCallback audioMaster);
+    // Closes and deletes the editor first: its window may still write into the effect.
     ~ReverbEffect() override;
+
+    static void setEditorCreator(EditorCreator creator);
+    // The millisecond tick count of the idle calls (the timers' clock, wrapping at 2^32).
+    static uint32_t tickCount();
+    uint32_t lastIdleTickCount() const { return lastIdleTick; }
 
     void setParameter(vst::VstInt32 index, float value) override;
     float getParameter(vst::VstInt32 index) override;
@@ -87,7 +101,9 @@ public:
     // Closes every automation edit that is open (the host's endEdit).
     void endOpenEdits();
 
-    // The editor's window; null while no editor window exists, and every push is then a no-op.
+    // The editor's window; null while there is no editor, and every push is then a no-op. The
+    // pushes reach it only on the thread that opened the editor; elsewhere they are flagged and
+    // shown by the next idle call on that thread.
     EditorWindowInterface* getEditorWindow();
     void pushParamsToGUI();
     void pushStringParamsToGUI();
@@ -124,8 +140,15 @@ private:
     void saveProgram(int program);
     // The whole state as a Full preset stream; empty on failure.
     std::vector<uint8_t> writeStateChunk();
-    // Shows a value in the editor window at once.
+    // Shows a value in the editor window at once, or flags it when the window cannot be updated
+    // on this thread. Ids outside 0-116 never reach the window.
     void updateEditorParameter(int id, float value);
+    // The editor window when it may be updated on this thread, else null.
+    EditorWindowInterface* updatableWindow();
+    // Whether a flagged refresh can be served on this thread (no window, or an updatable one).
+    bool canServeWindow() { return editorWindow == nullptr || updatableWindow() != nullptr; }
+    // The left or right mouse button held in the editor's window (polled without an editor).
+    bool mouseButtonHeld();
 
     // Members in the order of the effect's data model.
     ReverbEngine engine;
@@ -134,7 +157,8 @@ private:
     ModelStore importStore;
     std::atomic<bool> irRebuildPending{true};
     ProgramSlot programs[1];
-    std::atomic<bool> pushToGUI[kNumHostParams];
+    // Host parameters flagged for the editor (and the other ids when set off the window's thread).
+    std::atomic<bool> pushToGUI[kLastParamId + 1];
     bool editOpen[kNumHostParams];
     // Set by chunk and program calls on whatever thread the host uses; served by the idle call.
     std::atomic<bool> fullRefresh{false};
@@ -147,6 +171,7 @@ private:
     std::atomic<bool> resetting{false};
     std::atomic<bool> nameChanged{false};
     bool deferResumeWork = false;
+    EditorWindowInterface* editorWindow = nullptr; // the window of the editor, owned by it
     // The display text that getParameterString returns.
     char parameterString[kParamTextCapacity] = {};
 };

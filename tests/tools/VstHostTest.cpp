@@ -4,6 +4,7 @@
 #include "ParamTables.h"
 #include "ProductRegistry.h"
 #include "ReverbEffect.h"
+#include "RunTool.h"
 #include "VstHost.h"
 
 #include <gtest/gtest.h>
@@ -31,29 +32,6 @@ const std::string kProbe = ONDEVAR_PROBE_MODULE;
 const std::string kHostTool = ONDEVAR_HOST_TOOL;
 const std::string kOndevar = std::string(ONDEVAR_STAGE_DIR) + "/Ondevar.so";
 const std::string kDragonfly = "/usr/lib/lxvst/DragonflyRoomReverb-vst.so";
-
-struct RunResult {
-    int status = -1;
-    std::string output;
-};
-
-RunResult run(const std::string& command) {
-    RunResult r;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return r;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        r.output.append(buffer, n);
-    const int status = pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-std::string quote(const std::string& s) {
-    return "'" + s + "'";
-}
 
 struct Audio {
     int rate = 0;
@@ -175,7 +153,7 @@ TEST_F(VstHostTest, InfoListsTheEffectsParameters) {
     EXPECT_NE(r.output.find("unique id:      QKOV"), std::string::npos);
     EXPECT_NE(r.output.find("parameters:     61\n"), std::string::npos);
     EXPECT_NE(r.output.find("initial delay:  0\n"), std::string::npos);
-    EXPECT_NE(r.output.find("flags:          CanMono CanReplacing ProgramChunks\n"), std::string::npos);
+    EXPECT_NE(r.output.find("flags:          HasEditor CanMono CanReplacing ProgramChunks\n"), std::string::npos);
     std::istringstream lines(r.output);
     std::string line;
     int listed = 0;

@@ -1,5 +1,7 @@
 #include "VstHost.h"
 
+#include <cstdarg>
+
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -129,6 +131,17 @@ void VstHost::idle() {
     dispatch(effEditIdle);
 }
 
+void VstHost::logCall(const char* format, ...) {
+    if (callLog == nullptr)
+        return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(callLog, format, args);
+    va_end(args);
+    std::fputc('\n', callLog);
+    std::fflush(callLog);
+}
+
 std::string VstHost::text(VstInt32 opcode, int index) {
     char buffer[kTextBufferSize];
     std::memset(buffer, 0, sizeof buffer);
@@ -185,6 +198,7 @@ VstIntPtr VstHost::answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void
         return versionAnswer;
     case audioMasterAutomate:
         calls.automates.emplace_back(index, opt);
+        logCall("automate %d %.6f", index, static_cast<double>(opt));
         return 1;
     case audioMasterCurrentId:
         return 0;
@@ -205,6 +219,7 @@ VstIntPtr VstHost::answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void
     case audioMasterSizeWindow:
         calls.sizeWindowWidth = index;
         calls.sizeWindowHeight = static_cast<int>(value);
+        logCall("sizeWindow %d %d", index, static_cast<int>(value));
         return 1;
     case audioMasterGetSampleRate:
         return static_cast<VstIntPtr>(_sampleRate);
@@ -240,12 +255,15 @@ VstIntPtr VstHost::answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void
     case audioMasterGetLanguage:
         return 1; // English
     case audioMasterUpdateDisplay:
+        logCall("updateDisplay");
         return 1;
     case audioMasterBeginEdit:
         calls.beginEdits.push_back(index);
+        logCall("beginEdit %d", index);
         return 1;
     case audioMasterEndEdit:
         calls.endEdits.push_back(index);
+        logCall("endEdit %d", index);
         return 1;
     default:
         return 0;

@@ -5,6 +5,7 @@
 
 #include "VstAbi.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ public:
     int levelOutsideProcess = vst::kVstProcessLevelUser;
     int levelInProcess = vst::kVstProcessLevelRealtime;
 
+    // When set, every automation, begin/end edit, size request and display update the effect
+    // sends is printed there as it arrives, one line each.
+    std::FILE* callLog = nullptr;
+
     // What the effect asked of the host.
     struct Calls {
         int versionQueries = 0;
@@ -78,6 +83,7 @@ private:
     vst::VstIntPtr answer(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value, void* ptr,
                           float opt);
     std::string text(vst::VstInt32 opcode, int index);
+    void logCall(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     void* _module = nullptr;
     vst::AEffect* _effect = nullptr;

@@ -3,11 +3,15 @@
 //   render MODULE IN.wav OUT.wav     runs an audio file through the effect
 //   chunk get MODULE FILE            writes the effect's chunk to FILE
 //   chunk set MODULE FILE            restores FILE as the effect's chunk, then prints the parameters
+//   editor MODULE                    opens the effect's editor in a window of its own and runs it
+#include "HostWindow.h"
+#include "PngWriter.h"
 #include "VstHost.h"
 
 #include <sndfile.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace vst;
@@ -26,6 +31,7 @@ const char kUsage[] =
     "       ondevar-host render MODULE IN.wav OUT.wav [options]\n"
     "       ondevar-host chunk get MODULE FILE [options]\n"
     "       ondevar-host chunk set MODULE FILE [options]\n"
+    "       ondevar-host editor MODULE [--seconds N] [--png FILE] [options]\n"
     "\n"
     "options:\n"
     "  --param ID=VALUE      set a parameter (index or name) to a value 0..1 before processing\n"
@@ -37,6 +43,8 @@ const char kUsage[] =
     "  --tail SECONDS        render this much silence after the input (default 0)\n"
     "  --idle N              call the effect's idle after every N blocks (default 1, 0 = never)\n"
     "  --offline             answer process level 4 (offline) instead of 1 and 2\n"
+    "  --seconds N           editor: run this long (default: until the window is closed)\n"
+    "  --png FILE            editor: save a screenshot of the window when it ends\n"
     "  --help                this text\n";
 
 struct Options {
@@ -48,6 +56,8 @@ struct Options {
     double tail = 0.0;
     int idleEvery = 1;
     bool offline = false;
+    double seconds = 0.0;
+    std::string pngFile;
 };
 
 bool parseNumber(const std::string& text, double& out) {
@@ -80,11 +90,14 @@ bool parseOptions(std::vector<std::string>& args, Options& o) {
         } else if (a == "--chunk") {
             if (!value(o.chunkFile))
                 return false;
+        } else if (a == "--png") {
+            if (!value(o.pngFile))
+                return false;
         } else if (a == "--program") {
             o.programChunk = true;
         } else if (a == "--offline") {
             o.offline = true;
-        } else if (a == "--block" || a == "--rate" || a == "--tail" || a == "--idle") {
+        } else if (a == "--block" || a == "--rate" || a == "--tail" || a == "--idle" || a == "--seconds") {
             if (!value(v))
                 return false;
             if (!parseNumber(v, n) || n < 0.0) {
@@ -105,6 +118,8 @@ bool parseOptions(std::vector<std::string>& args, Options& o) {
                 o.rate = n;
             } else if (a == "--tail") {
                 o.tail = std::min(n, 3600.0);
+            } else if (a == "--seconds") {
+                o.seconds = std::min(n, 86400.0);
             } else {
                 o.idleEvery = static_cast<int>(std::min(n, 1e9));
             }
@@ -385,6 +400,113 @@ int commandChunk(const std::vector<std::string>& args, const Options& o) {
     return 0;
 }
 
+// Opens the editor in a top-level window as a host does, pumps the idle calls at about 30 Hz
+// with silent audio blocks in real time, prints what the effect asks of the host, and saves a
+// screenshot at the end.
+int commandEditor(const std::vector<std::string>& args, const Options& o) {
+    if (args.size() != 1) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    VstHost host;
+    host.callLog = stdout;
+    const double rate = o.rate > 0.0 ? o.rate : 44100.0;
+    if (!prepare(host, args[0], o, rate))
+        return 1;
+    AEffect* e = host.effect();
+    if ((e->flags & effFlagsHasEditor) == 0) {
+        std::fprintf(stderr, "ondevar-host: the effect has no editor\n");
+        return 1;
+    }
+    ERect* rect = nullptr;
+    int width = 0;
+    int height = 0;
+    if (host.dispatch(effEditGetRect, 0, 0, &rect) != 0 && rect != nullptr) {
+        width = rect->right - rect->left;
+        height = rect->bottom - rect->top;
+    }
+    if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
+        std::fprintf(stderr, "ondevar-host: the editor gave no usable rectangle (%d x %d)\n", width, height);
+        return 1;
+    }
+    std::printf("editor rect %d x %d\n", width, height);
+    HostWindow window;
+    std::string error;
+    if (!window.open(width, height, host.effectName(), error)) {
+        std::fprintf(stderr, "ondevar-host: %s\n", error.c_str());
+        return 1;
+    }
+    if (host.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.handle())) == 0) {
+        std::fprintf(stderr, "ondevar-host: the editor did not open\n");
+        return 1;
+    }
+    std::printf("editor open in window 0x%lx\n", static_cast<unsigned long>(window.handle()));
+    std::fflush(stdout);
+
+    const int ins = std::max(e->numInputs, 0);
+    const int outs = std::max(e->numOutputs, 0);
+    if (ins > 64 || outs > 64) {
+        std::fprintf(stderr, "ondevar-host: the effect has %d inputs and %d outputs\n", ins, outs);
+        return 1;
+    }
+    const int block = o.block;
+    std::vector<std::vector<float>> inBuffers(std::max(ins, 1), std::vector<float>(block, 0.0f));
+    std::vector<std::vector<float>> outBuffers(std::max(outs, 1), std::vector<float>(block, 0.0f));
+    std::vector<float*> inPtrs, outPtrs;
+    for (auto& b : inBuffers)
+        inPtrs.push_back(b.data());
+    for (auto& b : outBuffers)
+        outPtrs.push_back(b.data());
+
+    host.start();
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const auto tick = std::chrono::milliseconds(33);
+    auto next = start;
+    long long framesDone = 0;
+    int sizeWidth = host.calls.sizeWindowWidth;
+    int sizeHeight = host.calls.sizeWindowHeight;
+    while (true) {
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        if (o.seconds > 0.0 && elapsed >= o.seconds)
+            break;
+        if (!window.pump()) {
+            std::printf("window closed\n");
+            break;
+        }
+        // The audio of the time that passed, in silent blocks.
+        const long long due = static_cast<long long>(elapsed * rate);
+        for (int n = 0; framesDone + block <= due && n < 64; ++n) {
+            host.process(inPtrs.data(), outPtrs.data(), block);
+            framesDone += block;
+        }
+        host.idle();
+        if (host.calls.sizeWindowWidth != sizeWidth || host.calls.sizeWindowHeight != sizeHeight) {
+            sizeWidth = host.calls.sizeWindowWidth;
+            sizeHeight = host.calls.sizeWindowHeight;
+            window.resize(sizeWidth, sizeHeight);
+        }
+        next += tick;
+        std::this_thread::sleep_until(next);
+    }
+    int status = 0;
+    if (!o.pngFile.empty()) {
+        std::vector<std::uint32_t> pixels;
+        int w = 0;
+        int h = 0;
+        if (window.screenshot(pixels, w, h) && writePng(o.pngFile, pixels.data(), w, h)) {
+            std::printf("screenshot %s (%d x %d)\n", o.pngFile.c_str(), w, h);
+        } else {
+            std::fprintf(stderr, "ondevar-host: cannot save the screenshot %s\n", o.pngFile.c_str());
+            status = 1;
+        }
+    }
+    host.dispatch(effEditClose);
+    host.stop();
+    std::printf("editor closed\n");
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -408,6 +530,8 @@ int main(int argc, char** argv) {
         return commandRender(args, options);
     if (command == "chunk")
         return commandChunk(args, options);
+    if (command == "editor")
+        return commandEditor(args, options);
     std::fprintf(stderr, "ondevar-host: unknown command %s\n", command.c_str());
     std::fputs(kUsage, stderr);
     return 2;

@@ -8,3 +8,7 @@
 void cpIdlePump();
 // Whether one of our windows is open.
 bool cpWindowsOpen();
+// Whether windows made now appear on a screen: a display opens, or the off-screen backend was
+// chosen by name (cposSetBackendPreference, for tests and tools that render windows). A plug-in
+// in a process without a display gets false and opens no editor.
+bool cpScreenAvailable();

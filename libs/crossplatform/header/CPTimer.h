@@ -37,6 +37,8 @@ public:
     // The millisecond clock of all timers (millisecondClock by default; null restores it).
     typedef std::uint64_t (*Clock)();
     static void setClock(Clock clock);
+    // That clock's time now: the tick source of the timers and of every idle call's clock.
+    static std::uint64_t clockNow();
 
 private:
     unsigned _id = 0;

@@ -3,8 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include "CPEventPump.h"
 #include "os/CPOSBackendList.h"
 #include "os/CPOSDialogs.h"
+#include "os/CPOSWidgetRegistry.h"
 #include "os/headless/CPHeadless.h"
 
 extern bool cposPumpRunning;
@@ -45,6 +47,18 @@ void cposCloseBackend() {
     active = nullptr;
     if (closing->close)
         closing->close();
+}
+
+bool cpScreenAvailable() {
+    CPOSBackend* backend = cposOpenBackend();
+    if (!backend)
+        return false;
+    if (std::strcmp(backend->name, "headless") != 0 || preference() == "headless")
+        return true;
+    // The automatic fallback without a display: nothing would be seen.
+    if (cposOwnedWindowCount() == 0)
+        cposCloseBackend();
+    return false;
 }
 
 void cposSetBackendPreference(const char* name) {

@@ -93,6 +93,10 @@ void CPOSTimer::setClock(Clock c) {
     clock = c;
 }
 
+std::uint64_t CPOSTimer::clockNow() {
+    return now();
+}
+
 CPTimer::~CPTimer() {
     stop();
 }

@@ -144,7 +144,7 @@ TEST_F(ModuleTest, EffectRecordAndIdentity) {
     EXPECT_EQ(e->numPrograms, 1);
     EXPECT_EQ(e->numParams, 61);
     EXPECT_EQ(static_cast<uint32_t>(e->uniqueID), 0x514B4F56u); // "QKOV"
-    EXPECT_EQ(e->flags, effFlagsCanMono | effFlagsCanReplacing | effFlagsProgramChunks);
+    EXPECT_EQ(e->flags, effFlagsHasEditor | effFlagsCanMono | effFlagsCanReplacing | effFlagsProgramChunks);
     EXPECT_EQ(e->initialDelay, 0);
     EXPECT_NE(e->processReplacing, nullptr);
     EXPECT_NE(e->process, nullptr);
@@ -351,13 +351,18 @@ TEST_F(ModuleTest, ProcessesAStereoBlock) {
     dispatch(effMainsChanged, 0, 0);
 }
 
-TEST_F(ModuleTest, KeysAndWheelWithoutEditor) {
+TEST_F(ModuleTest, KeysAndWheelWithoutADisplay) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string previous = display != nullptr ? display : "";
+    ::unsetenv("DISPLAY");
     ASSERT_NE(open(), nullptr);
     EXPECT_EQ(dispatch(effKeysRequired), 0); // inverted on the wire: the effect wants keys
     EXPECT_EQ(
         dispatch(effVendorSpecific, fourCC('s', 't', 'C', 'A'), fourCC('W', 'h', 'e', 'e'), nullptr, 1.0f),
         0);
     EXPECT_EQ(dispatch(effEditOpen), 0);
+    if (display != nullptr)
+        ::setenv("DISPLAY", previous.c_str(), 1);
 }
 
 } // namespace

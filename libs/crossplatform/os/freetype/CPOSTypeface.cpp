@@ -1,5 +1,7 @@
 #include "os/CPOSTypeface.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <climits>
 #include <map>
@@ -67,6 +69,15 @@ private:
     Engine() : _config(FcInitLoadConfigAndFonts()) {
         if (FT_Init_FreeType(&_library) != 0)
             _library = nullptr;
+        keepFontconfigLoaded();
+    }
+    // Fontconfig keeps process-wide texts (default languages, program name) that only FcFini
+    // frees, and FcFini would finish the host's fontconfig too. So the library stays loaded once
+    // used: a module that its host unloads leaves that state reachable instead of lost.
+    static void keepFontconfigLoaded() {
+        Dl_info info;
+        if (dladdr(reinterpret_cast<void*>(&FcInitLoadConfigAndFonts), &info) != 0 && info.dli_fname != nullptr)
+            dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     }
     ~Engine() {
         // Done_FreeType also frees every face still open.
