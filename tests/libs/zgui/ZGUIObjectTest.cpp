@@ -76,6 +76,8 @@ const std::vector<KindRow>& kindTable() {
         {"ZCtrlList", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         {"ZCtrlComboBox", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         {"ZCtrlComboBoxListView", {"ZCtrlGroup", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        // The envelope editor.
+        {"ZCtrlADSR", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         // The EQ graph and control.
         {"ZCtrlEQ", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         {"ZGraphicEQ", {"ZGraphicLineBase", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
