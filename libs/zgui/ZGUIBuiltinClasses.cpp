@@ -43,6 +43,8 @@
 #include "ZCtrlComboBox.h"
 #include "ZCtrlComboBoxListView.h"
 #include "ZCtrlList.h"
+// The envelope editor.
+#include "ZCtrlADSR.h"
 // Faders.
 #include "ZCtrlHorizontalFader.h"
 #include "ZCtrlHorizontalResizeFader.h"
@@ -80,7 +82,7 @@ const ZGUIBuiltinClass kBuiltinClasses[] = {
     {"ZCtrlFileList", nullptr},
     {"ZCtrlButtonGroup", &createObject<ZCtrlButtonGroup>},
     {"ZWindow", &createObject<ZWindow>},
-    {"ZCtrlADSR", nullptr},
+    {"ZCtrlADSR", &createObject<ZCtrlADSR>},
     {"ZCtrlVerticalScrollbar", &createObject<ZCtrlVerticalScrollbar>},
     {"ZCtrlHorizontalScrollbar", &createObject<ZCtrlHorizontalScrollbar>},
     {"ZCtrlPageGroup", &createObject<ZCtrlPageGroup>},
