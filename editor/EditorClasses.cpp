@@ -3,10 +3,22 @@
 
 #include "EditorClasses.h"
 
-#include "OROAudioFileBrowser.h"
-#include "OROPresetBrowser.h"
 #include "ZGUIObject.h"
 #include "ZWindow.h"
+
+// The preset and audio-file browsers.
+#include "OROAudioFileBrowser.h"
+#include "OROPresetBrowser.h"
+
+// The envelope, gate and delay controls.
+#include "ORODelayControl.h"
+#include "OROEnvelope.h"
+#include "OROGateControl.h"
+
+// The impulse-response panels and the EQ control.
+#include "OROEQControl.h"
+#include "OROGraphicSample.h"
+#include "OROSampleControl.h"
 
 #include <iterator>
 
@@ -22,12 +34,12 @@ const EditorClass kEditorClasses[] = {
     {"ZWindow", &createObject<ZWindow>},
     {"OROPresetBrowser", &createObject<OROPresetBrowser>},
     {"OROAudioFileBrowser", &createObject<OROAudioFileBrowser>},
-    {"OROSampleControl", nullptr},
-    {"OROEQControl", nullptr},
-    {"OROGateControl", nullptr},
-    {"ORODelayControl", nullptr},
-    {"OROGraphicSample", nullptr},
-    {"OROEnvelope", nullptr},
+    {"OROSampleControl", &createObject<OROSampleControl>},
+    {"OROEQControl", &createObject<OROEQControl>},
+    {"OROGateControl", &OROGateControl::create},
+    {"ORODelayControl", &ORODelayControl::create},
+    {"OROGraphicSample", &createObject<OROGraphicSample>},
+    {"OROEnvelope", &OROEnvelope::create},
 };
 
 } // namespace

@@ -31,6 +31,9 @@
 #include "ZGraphicResizable.h"
 #include "ZGraphicResizeBump.h"
 #include "ZGraphicText.h"
+// The EQ graph and control.
+#include "ZCtrlEQ.h"
+#include "ZGraphicEQ.h"
 // Groups, scroll areas, scrollbars and pages.
 #include "ZCtrlGroup.h"
 #include "ZCtrlHorizontalScrollbar.h"
@@ -53,6 +56,10 @@
 #include "ZCtrlInverseVerticalResizeFader.h"
 #include "ZCtrlVerticalFader.h"
 #include "ZCtrlVerticalResizeFader.h"
+// Sample, grid and bar graphics.
+#include "ZGraphicBars.h"
+#include "ZGraphicGrid.h"
+#include "ZGraphicSample.h"
 
 namespace {
 
@@ -85,7 +92,7 @@ const ZGUIBuiltinClass kBuiltinClasses[] = {
     {"ZCtrlHorizontalScrollbar", &createObject<ZCtrlHorizontalScrollbar>},
     {"ZCtrlPageGroup", &createObject<ZCtrlPageGroup>},
     {"ZCtrlPage", &createObject<ZCtrlPage>},
-    {"ZCtrlEQ", nullptr},
+    {"ZCtrlEQ", &createObject<ZCtrlEQ>},
     {"ZCtrlToolTip", &createObject<ZCtrlToolTip>},
     {"ZToolTipInfo", &createObject<ZToolTipInfo>},
     {"ZGraphicGroup", &createObject<ZGraphicGroup>},
@@ -94,11 +101,11 @@ const ZGUIBuiltinClass kBuiltinClasses[] = {
     {"ZGraphicResizable", &createObject<ZGraphicResizable>},
     {"ZGraphicResizeBump", &createObject<ZGraphicResizeBump>},
     {"ZGraphicText", &createObject<ZGraphicText>},
-    {"ZGraphicGrid", nullptr},
+    {"ZGraphicGrid", &createObject<ZGraphicGrid>},
     {"ZGraphicPolyLine", &createObject<ZGraphicPolyLine>},
-    {"ZGraphicSample", nullptr},
-    {"ZGraphicEQ", nullptr},
-    {"ZGraphicBars", nullptr},
+    {"ZGraphicSample", &createObject<ZGraphicSample>},
+    {"ZGraphicEQ", &createObject<ZGraphicEQ>},
+    {"ZGraphicBars", &createObject<ZGraphicBars>},
     {"ZGraphicRect", &createObject<ZGraphicRect>},
     {"ZGraphicCircle", &createObject<ZGraphicCircle>},
     {"ZBlurImage", &createObject<ZBlurImage>},

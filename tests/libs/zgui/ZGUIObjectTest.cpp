@@ -64,6 +64,13 @@ const std::vector<KindRow>& kindTable() {
         {"ZGraphicRect", {"ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
         {"ZGraphicCircle", {"ZGraphicLineBase", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
         {"ZGraphicPolyLine", {"ZGraphicLineBase", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        // The EQ graph and control.
+        {"ZCtrlEQ", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZGraphicEQ", {"ZGraphicLineBase", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        // Sample, grid and bar graphics.
+        {"ZGraphicGrid", {"ZGraphicLineBase", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZGraphicSample", {"ZGraphicLineBase", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
+        {"ZGraphicBars", {"ZGraphicResizeBump", "ZGraphicImage", "ZGraphicBase", "ZGUIBase", "ZGUIObject"}},
         // Groups, scroll areas, scrollbars and pages.
         {"ZCtrlGroup", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         {"ZCtrlScrollArea", {"ZCtrlGroup", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "CPImage.h"
+#include "../xml/XMLTestSupport.h"
 #include "ZGUIObject.h"
 #include "ZImageKeyBuffer.h"
+#include "ZLayoutWriter.h"
 
 #include <cstdint>
 #include <string>
@@ -13,6 +15,14 @@
 // Loads document (its root names the object's class) into object; false when it fails.
 inline bool loadLayout(ZGUIObject& object, const std::string& document) {
     return object.loadFromMemory(document.data(), static_cast<int>(document.size()));
+}
+
+// The layout text an object writes of itself.
+inline std::string writtenLayout(ZGUIObject& object) {
+    xmltest::StringSink sink;
+    ZLayoutWriter writer(&sink, std::string());
+    object.writeObject(writer);
+    return sink.text;
 }
 
 // The alpha bytes of an image, row by row.
