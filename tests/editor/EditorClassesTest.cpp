@@ -15,6 +15,8 @@ TEST(EditorClasses, TheBuiltControlsAreCreatedWithTheirChains) {
         std::vector<const char*> chain;
     };
     const Row rows[] = {
+        {"OROPresetBrowser", {"ZCtrlGroup", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
+        {"OROAudioFileBrowser", {"ZCtrlGroup", "ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         {"OROEnvelope", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         {"OROGateControl", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
         {"ORODelayControl", {"ZCtrlBase", "ZGUIBase", "ZGUIObject"}},
