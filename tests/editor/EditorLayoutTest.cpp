@@ -1,7 +1,8 @@
 // The editor's layouts against the names the editor looks up: every named element (and every
 // element found by its class alone) exists with its class under the right parent. Elements whose
 // class, or a container's class, the factory cannot create yet are checked in the layout text
-// with xmllint; the others in the tree the editor built. Also renders every page for a look
+// with xmllint; the others in the tree the editor built, together with the rectangles the
+// design gives the controls. Also renders every page for a look
 // (PPM files in ONDEVAR_TEST_IMAGE_DIR when that is set).
 #include "EditorTestSupport.h"
 
@@ -240,14 +241,110 @@ const LookedUp kLookedUp[] = {
     {"", "ORODelayControl", "PageDelay.xml", "", false},
 };
 
+// Where the design puts a control (window coordinates): the chain of named containers down to it
+// (as in kLookedUp) and its rectangle.
+struct Placed {
+    const char* path;
+    int x, y, w, h;
+};
+
+const Placed kPlaced[] = {
+    {"PageSwitch:ZCtrlButtonGroup/~BTPagePresets:ZCtrlButton", 146, 6, 72, 28},
+    {"PageSwitch:ZCtrlButtonGroup/~BTPageSetup:ZCtrlButton", 368, 6, 72, 28},
+    {"~BTAbout:ZCtrlButton", 8, 6, 128, 28},
+    {"~Process:ZCtrlGroup", 448, 11, 108, 18},
+    {"~PresetName:ZCtrlTextEdit", 564, 7, 178, 26},
+    {"~BTMuteIn:ZCtrlButton", 88, 294, 36, 18},
+    {"~BTMonoIn:ZCtrlButton", 126, 294, 36, 18},
+    {"~InGain:ZCtrlPoti", 46, 316, 56, 74},
+    {"~InWidth:ZCtrlPoti", 106, 316, 56, 74},
+    {"~OutWidth:ZCtrlPoti", 588, 316, 56, 74},
+    {"~DWGain:ZCtrlPoti", 648, 316, 56, 74},
+    {"~VUInputL:ZCtrlVerticalResizeFader", 16, 318, 6, 76},
+    {"~VUOutputR:ZCtrlVerticalResizeFader", 728, 318, 6, 76},
+    {"~BTSParameterDisplay:ZCtrlButtonGroup", 177, 294, 395, 32},
+    {"~BTSParameterDisplay:ZCtrlButtonGroup/~BTP1:ZCtrlButton", 179, 294, 75, 32},
+    {"~BTSParameterDisplay:ZCtrlButtonGroup/~BTP5:ZCtrlButton", 495, 294, 75, 32},
+    {"~BTSParameterDisplay:ZCtrlButtonGroup/~BTP3:ZCtrlButton/:ZCtrlTextEdit", 341, 310, 67, 14},
+    {"~ParameterPotis:ZCtrlGroup", 177, 330, 395, 64},
+    {"~ParameterPotis:ZCtrlGroup/~LevelPotis:ZCtrlGroup/~P1:ZCtrlPoti", 184, 330, 64, 64},
+    {"~ParameterPotis:ZCtrlGroup/~LevelBiPotis:ZCtrlGroup/~P3:ZCtrlPoti", 342, 330, 64, 64},
+    {"~ParameterPotis:ZCtrlGroup/~PanPotis:ZCtrlGroup/~P5:ZCtrlPoti", 500, 330, 64, 64},
+    {"PagePresets:ZCtrlPage", 8, 48, 734, 234},
+    {"PagePresets:ZCtrlPage/~Group:ZCtrlGroup", 8, 48, 300, 234},
+    {"PagePresets:ZCtrlPage/~PresetType:ZCtrlComboBox", 20, 92, 132, 24},
+    {"PagePresets:ZCtrlPage/~PresetSize:ZCtrlComboBox", 164, 92, 132, 24},
+    {"PagePresets:ZCtrlPage/~PresetApplication:ZCtrlTextEdit", 20, 142, 276, 24},
+    {"PagePresets:ZCtrlPage/~PresetFormat:ZCtrlTextEdit", 20, 226, 164, 24},
+    {"PagePresets:ZCtrlPage/~PresetLength:ZCtrlTextEdit", 196, 226, 100, 24},
+    {"PagePresets:ZCtrlPage/~MainPresetList:OROPresetBrowser", 316, 48, 426, 234},
+    {"~PageEdit:ZCtrlPage/~PageEditGroup:ZCtrlPageGroup", 8, 48, 734, 234},
+    {"~PageEdit:ZCtrlPage/~BTEarlyRef:ZCtrlButton", 8, 48, 128, 24},
+    {"~PageEdit:ZCtrlPage/~BTTail:ZCtrlButton", 136, 48, 64, 24},
+    {"~PageEdit:ZCtrlPage/~BTEnvelope:ZCtrlButton", 200, 48, 88, 24},
+    {"~PageEdit:ZCtrlPage/~BTPageEQ:ZCtrlButton", 682, 48, 60, 24},
+    {EARLY "/~BTERComposer:ZCtrlButton", 522, 48, 152, 24},
+    {EARLY "/~Group:OROSampleControl", 8, 80, 452, 202},
+    {EARLY "/~BTERChannel:ZCtrlButton", 16, 252, 58, 22},
+    {EARLY "/~BTERStereoMode:ZCtrlButton", 78, 252, 96, 22},
+    {EARLY "/~BTERDir:ZCtrlButton", 346, 252, 64, 22},
+    {EARLY "/~ERPresetList:OROPresetBrowser", 468, 80, 274, 202},
+    {EARLY "/~ComposerGroup:ZCtrlGroup", 8, 80, 734, 202},
+    {EARLY "/~PatternButtons:ZCtrlButtonGroup", 16, 108, 719, 168},
+    {EARLY "/~PatternButtons:ZCtrlButtonGroup/0:ZCtrlButton", 16, 108, 139, 52},
+    {EARLY "/~PatternButtons:ZCtrlButtonGroup/8:ZCtrlButton", 451, 166, 139, 52},
+    {EARLY "/~PatternButtons:ZCtrlButtonGroup/14:ZCtrlButton", 596, 224, 139, 52},
+    {TAIL "/~BTTComposer:ZCtrlButton", 522, 48, 152, 24},
+    {TAIL "/~Group:OROSampleControl", 8, 80, 452, 202},
+    {TAIL "/~BTRTFirst:ZCtrlButton", 256, 252, 86, 22},
+    {TAIL "/~IRTailPresetList:OROPresetBrowser", 468, 80, 274, 202},
+    {TAIL "/~TailRenderGroup:ZCtrlGroup", 8, 80, 734, 202},
+    {TAIL "/~TailRenderGroup:ZCtrlGroup/~Group:ZCtrlGroup", 8, 80, 340, 202},
+    {TAIL "/~TailDelay:ZCtrlHorizontalFader", 160, 112, 60, 20},
+    {TAIL "/~Color:ZCtrlHorizontalFader", 160, 240, 60, 20},
+    {TAIL "/~TailDelay:ZCtrlTextEdit", 228, 112, 100, 20},
+    {TAIL "/~Color:ZCtrlTextEdit", 228, 240, 100, 20},
+    {TAIL "/~RenderTailPresetList:OROPresetBrowser", 356, 80, 386, 202},
+    {ENVELOPE "/~Group:OROSampleControl", 8, 80, 734, 202},
+    {ENVELOPE "/~BTEnvReverse:ZCtrlButton", 178, 252, 74, 22},
+    {ENVELOPE "/~ADSR:OROEnvelope", 18, 108, 714, 136},
+    {EQPAGE, 8, 48, 734, 234},
+    {EQPAGE "/~BTEQBack:ZCtrlButton", 8, 48, 70, 24},
+    {EQPAGE "/~EQBTActive:ZCtrlButton", 590, 48, 152, 24},
+    {EQPAGE "/~Group:ZCtrlGroup", 8, 80, 452, 202},
+    {EQPAGE "/:OROEQControl", 16, 88, 436, 154},
+    {EQPAGE "/BTEQSelector:ZCtrlButtonGroup", 16, 250, 435, 24},
+    {EQPAGE "/~EQBTOn4:ZCtrlButton", 16, 250, 24, 24},
+    {EQPAGE "/~EQBTOn1:ZCtrlButton", 346, 250, 24, 24},
+    {EQPAGE "/~EQPresetList:OROPresetBrowser", 468, 80, 274, 202},
+    {IMPORT "/~Group:OROSampleControl", 8, 48, 452, 234},
+    {IMPORT "/~BTClear:ZCtrlButton", 396, 52, 56, 20},
+    {IMPORT "/~FileText2:ZCtrlButton", 16, 104, 436, 22},
+    {IMPORT "/~FileText3:ZCtrlButton", 16, 104, 436, 22},
+    {IMPORT "/~BTPIChannel:ZCtrlButton", 16, 230, 58, 22},
+    {IMPORT "/~BTRemoveDirect:ZCtrlButton", 256, 230, 106, 22},
+    {IMPORT "/~BTTrim:ZCtrlButton", 366, 230, 90, 22},
+    {IMPORT "/~BTSaveModell:ZCtrlButton", 330, 256, 122, 22},
+    {IMPORT "/~ImportAudioFileBrowser:OROAudioFileBrowser", 468, 48, 274, 234},
+    {SETUP "/~AuxCtrl1:ZCtrlComboBox", 188, 76, 170, 22},
+    {SETUP "/~AuxCtrl2:ZCtrlComboBox", 188, 106, 170, 22},
+    {SETUP "/~CPUcharge:ZCtrlComboBox", 559, 76, 170, 22},
+    {SETUP "/~KnobMode:ZCtrlComboBox", 188, 197, 170, 22},
+    {SETUP "/~BTTooltip:ZCtrlButton", 188, 227, 170, 22},
+    {SETUP "/~BTRestore:ZCtrlButton", 559, 197, 170, 22},
+    {SETUP "/~BTDefault:ZCtrlButton", 559, 243, 170, 24},
+    {"~PageAbout:ZCtrlPage/~AboutTextGroup:ZCtrlGroup", 260, 84, 420, 176},
+    {"~PageAbout:ZCtrlPage/~BTCloseAbout:ZCtrlButton", 710, 56, 24, 24},
+};
+
 struct Step {
     std::string name;
     std::string cls;
 };
 
-std::vector<Step> chainOf(const LookedUp& row) {
+std::vector<Step> chainOf(const char* path) {
     std::vector<Step> steps;
-    std::stringstream in(row.within);
+    std::stringstream in(path);
     std::string item;
     while (std::getline(in, item, '/')) {
         const std::size_t colon = item.find(':');
@@ -270,7 +367,7 @@ bool creatable(const std::string& cls) {
 std::string xpathOf(const LookedUp& row) {
     std::string path;
     if (std::string(row.layout) == kMain) {
-        for (const Step& s : chainOf(row)) {
+        for (const Step& s : chainOf(row.within)) {
             path += "//" + s.cls;
             if (!s.name.empty())
                 path += "[@Name=\"" + s.name + "\"]";
@@ -364,6 +461,31 @@ TEST_F(EditorLayout, EveryLayoutIsPackedIntoTheModule) {
     }
 }
 
+TEST_F(EditorLayout, ControlsSitOnTheDesignsRectangles) {
+    int skipped = 0;
+    for (const Placed& row : kPlaced) {
+        bool buildable = true;
+        for (const Step& s : chainOf(row.path))
+            buildable = buildable && creatable(s.cls);
+        if (!buildable) {
+            ++skipped; // a class on the path is not built yet: checked in the layout text only
+            continue;
+        }
+        ZCtrlBase* c = &window();
+        for (const Step& s : chainOf(row.path)) {
+            c = findControl(c, s.name, s.cls);
+            ASSERT_NE(c, nullptr) << row.path << ": no " << s.name << " " << s.cls;
+        }
+        const ZRect r = c->windowRect();
+        EXPECT_EQ(r.left, row.x) << row.path;
+        EXPECT_EQ(r.top, row.y) << row.path;
+        EXPECT_EQ(r.right - r.left + 1, row.w) << row.path;
+        EXPECT_EQ(r.bottom - r.top + 1, row.h) << row.path;
+    }
+    if (skipped)
+        std::printf("%d placements not checked: a class on their path is not built yet\n", skipped);
+}
+
 TEST_F(EditorLayout, EveryLookedUpElementTheFactoryCanBuildIsInTheTree) {
     int checked = 0;
     std::string textOnly;
@@ -371,14 +493,14 @@ TEST_F(EditorLayout, EveryLookedUpElementTheFactoryCanBuildIsInTheTree) {
         if (std::string(row.layout).rfind("Page", 0) == 0)
             continue; // never read into the window
         bool buildable = creatable(row.cls);
-        for (const Step& s : chainOf(row))
+        for (const Step& s : chainOf(row.within))
             buildable = buildable && creatable(s.cls);
         if (!buildable) {
             textOnly += "\n  " + describe(row);
             continue;
         }
         ZCtrlBase* in = &window();
-        for (const Step& s : chainOf(row)) {
+        for (const Step& s : chainOf(row.within)) {
             in = findControl(in, s.name, s.cls);
             ASSERT_NE(in, nullptr) << describe(row) << ": no " << s.name << " " << s.cls;
         }
