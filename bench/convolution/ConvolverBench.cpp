@@ -200,6 +200,35 @@ BENCHMARK(BM_PartialBlocks)
     ->MinTime(0.5)
     ->Unit(benchmark::kMillisecond);
 
+// A latency-0 convolver for the arguments {seconds, rate, block, true stereo} with one block of
+// input for both channels, as the evenness benches run it.
+struct EvenCostRig {
+    int seconds, rate, block;
+    bool trueStereo;
+    int irs;
+    Responses r;
+    Convolver conv;
+    std::vector<float> in0, in1, out0, out1;
+    float* ins[2];
+    float* outs[2];
+
+    explicit EvenCostRig(const benchmark::State& state)
+        : seconds(static_cast<int>(state.range(0))), rate(static_cast<int>(state.range(1))),
+          block(static_cast<int>(state.range(2))), trueStereo(state.range(3) != 0), irs(trueStereo ? 4 : 2),
+          r(irs, seconds * rate, rate), in0(decayingNoise(block, rate * 1000, 7)),
+          in1(decayingNoise(block, rate * 1000, 8)), out0(block), out1(block),
+          ins{in0.data(), in1.data()}, outs{out0.data(), out1.data()} {}
+
+    bool init() {
+        return conv.init(2, irs, 2, block, trueStereo ? 3 : 2, seconds * rate, r.channels.data(), true, true, 0) ==
+               0;
+    }
+    std::string label() const {
+        return std::to_string(seconds) + "s@" + std::to_string(rate) + " blk" + std::to_string(block) +
+               (trueStereo ? " true-stereo" : " stereo");
+    }
+};
+
 // Evenness of the cost per block (args: response seconds, sample rate, block, true stereo), latency
 // 0: each iteration runs 20 s of audio and times every block in thread CPU time, which time
 // slices given to other processes do not inflate. Counters: the 99.9th percentile and the largest
@@ -209,21 +238,15 @@ BENCHMARK(BM_PartialBlocks)
 // prints to stderr a histogram of block time over the median and the median time of each block
 // position within the tail stage's FFT length, which shows the stage work behind a peak.
 void BM_EvenCost(benchmark::State& state) {
-    const int seconds = static_cast<int>(state.range(0));
-    const int rate = static_cast<int>(state.range(1));
-    const int block = static_cast<int>(state.range(2));
-    const bool trueStereo = state.range(3) != 0;
-    const int irs = trueStereo ? 4 : 2;
-    Responses r(irs, seconds * rate, rate);
-    Convolver conv;
-    if (conv.init(2, irs, 2, block, trueStereo ? 3 : 2, seconds * rate, r.channels.data(), true, true, 0) != 0) {
+    EvenCostRig rig(state);
+    if (!rig.init()) {
         state.SkipWithError("init failed");
         return;
     }
-    const std::vector<float> in0 = decayingNoise(block, rate * 1000, 7), in1 = decayingNoise(block, rate * 1000, 8);
-    std::vector<float> out0(block), out1(block);
-    float* ins[2] = {const_cast<float*>(in0.data()), const_cast<float*>(in1.data())};
-    float* outs[2] = {out0.data(), out1.data()};
+    const int rate = rig.rate, block = rig.block;
+    Convolver& conv = rig.conv;
+    float** ins = rig.ins;
+    float** outs = rig.outs;
     for (int done = 0; done < 4 * 16384; done += block)
         conv.process(true, block, ins, outs);
     const int blocks = 20 * rate / block;
@@ -241,7 +264,7 @@ void BM_EvenCost(benchmark::State& state) {
             cpu[b] = threadCpuSeconds() - c0;
             wall[b] = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
         }
-        benchmark::DoNotOptimize(out0.data());
+        benchmark::DoNotOptimize(rig.out0.data());
         for (int b = 0; b < blocks; ++b)
             byPosition[(blockIndex + b) % phases].push_back(cpu[b]);
         blockIndex += blocks;
@@ -261,7 +284,7 @@ void BM_EvenCost(benchmark::State& state) {
                 ++counts[k];
             }
             std::fprintf(stderr, "%ds@%d blk%d %s: median block %.1f us\n  histogram (block / median):",
-                         seconds, rate, block, trueStereo ? "true-stereo" : "stereo", median * 1e6);
+                         rig.seconds, rate, block, rig.trueStereo ? "true-stereo" : "stereo", median * 1e6);
             for (int k = 0; k < 10; ++k)
                 std::fprintf(stderr, " %s%.3g:%d", k == 0 ? "<" : ">=", edges[k == 0 ? 0 : k - 1], counts[k]);
             std::fprintf(stderr, "\n  median by position in the tail period (x median):");
@@ -298,27 +321,20 @@ void BM_EvenCost(benchmark::State& state) {
     state.counters["max_over_median"] = largest;
     state.counters["wall_p999_over_median"] = wallP999;
     state.counters["wall_max_over_median"] = wallLargest;
-    state.SetLabel(std::to_string(seconds) + "s@" + std::to_string(rate) + " blk" + std::to_string(block) +
-                   (trueStereo ? " true-stereo" : " stereo"));
+    state.SetLabel(rig.label());
 }
 // The blocks right after a set-up or reset, against the median of later blocks: the first tail
 // period has no completion before it, and must not leave its multiplies to one block.
 void BM_FirstPeriods(benchmark::State& state) {
-    const int seconds = static_cast<int>(state.range(0));
-    const int rate = static_cast<int>(state.range(1));
-    const int block = static_cast<int>(state.range(2));
-    const bool trueStereo = state.range(3) != 0;
-    const int irs = trueStereo ? 4 : 2;
-    Responses r(irs, seconds * rate, rate);
-    Convolver conv;
-    if (conv.init(2, irs, 2, block, trueStereo ? 3 : 2, seconds * rate, r.channels.data(), true, true, 0) != 0) {
+    EvenCostRig rig(state);
+    if (!rig.init()) {
         state.SkipWithError("init failed");
         return;
     }
-    const std::vector<float> in0 = decayingNoise(block, rate * 1000, 7), in1 = decayingNoise(block, rate * 1000, 8);
-    std::vector<float> out0(block), out1(block);
-    float* ins[2] = {const_cast<float*>(in0.data()), const_cast<float*>(in1.data())};
-    float* outs[2] = {out0.data(), out1.data()};
+    const int block = rig.block;
+    Convolver& conv = rig.conv;
+    float** ins = rig.ins;
+    float** outs = rig.outs;
     const int early = 2 * 16384 / block + 2;
     std::vector<double> first, later;
     int run = 0;
@@ -326,7 +342,7 @@ void BM_FirstPeriods(benchmark::State& state) {
         // A fresh set-up and a reset in turn, both untimed.
         state.PauseTiming();
         if (run++ % 2 == 0)
-            conv.init(2, irs, 2, block, trueStereo ? 3 : 2, seconds * rate, r.channels.data(), true, true, 0);
+            rig.init();
         else
             conv.reset();
         state.ResumeTiming();
@@ -335,7 +351,7 @@ void BM_FirstPeriods(benchmark::State& state) {
             conv.process(true, block, ins, outs);
             (b < early ? first : later).push_back(threadCpuSeconds() - c0);
         }
-        benchmark::DoNotOptimize(out0.data());
+        benchmark::DoNotOptimize(rig.out0.data());
     }
     // Per block position and kind of start the smallest time over the iterations: the schedule's
     // own cost without the machine's interruptions.
@@ -354,8 +370,7 @@ void BM_FirstPeriods(benchmark::State& state) {
     const double median = later[later.size() / 2];
     state.counters["first_periods_max_over_median"] = largest / median;
     state.counters["median_block_us"] = median * 1e6;
-    state.SetLabel(std::to_string(seconds) + "s@" + std::to_string(rate) + " blk" + std::to_string(block) +
-                   (trueStereo ? " true-stereo" : " stereo"));
+    state.SetLabel(rig.label());
 }
 BENCHMARK(BM_FirstPeriods)
     ->Args({3, 176400, 64, 1})
