@@ -91,9 +91,15 @@ bool ZFileListFolder::leadsIntoLoop(const std::string& folder, const CPFileInfo&
 
 void ZFileListFolder::read(const std::string& folder, CPFindRule& rule, CPFindList& out) {
     CPFindList found;
-    CPFolderInfo(folder).find(rule, found);
+    const CPFolderInfo where(folder);
+    where.find(rule, found);
     found.sort();
-    for (CPFileInfo* entry : found.entries())
+    for (CPFileInfo* entry : found.entries()) {
+        // Only what a row can open: no named pipe (opening one would block), device, socket or
+        // link to nothing.
+        if (!entry->isFolder() && !CPFileInfo(where.nativePath() + entry->getName()).isReadableRegularFile())
+            continue;
         if (!leadsIntoLoop(folder, *entry))
             out.entries().push_back(entry->clone());
+    }
 }

@@ -25,7 +25,8 @@ public:
     // The entry is a symbolic link in folder to folder itself or to a folder above it: opening
     // it would only show the same folders again under an ever longer path.
     static bool leadsIntoLoop(const std::string& folder, const CPFileInfo& entry);
-    // The entries of folder that rule finds, sorted by base name without regard to case, links
-    // into a loop left out. A folder that cannot be read yields no entries.
+    // The entries of folder that rule finds, sorted by base name without regard to case: folders
+    // and readable regular files, links into a loop left out. A folder that cannot be read
+    // yields no entries.
     static void read(const std::string& folder, CPFindRule& rule, CPFindList& out);
 };

@@ -63,7 +63,8 @@ TEST_F(AudioBrowser, ReportsChosenFilesAndOpenedFolders) {
     OROAudioFileBrowser* b = open();
     ASSERT_NE(b, nullptr);
     b->setFolder(audio());
-    ASSERT_EQ(rows(), (Lines{"..", "Takes/", "a", "b", "p"}));
+    // The pipe under an audio file's name is not listed (opening it would block).
+    ASSERT_EQ(rows(), (Lines{"..", "Takes/", "a", "b"}));
     const std::string left = " b" + std::to_string(kButtonLeft);
     const std::string ctrl = " b" + std::to_string(kButtonLeft | kControl);
     const struct {

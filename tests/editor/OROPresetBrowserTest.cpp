@@ -82,13 +82,11 @@ TEST_F(PresetBrowser, ReportsAChosenFileWithTheClicksButtons) {
     make({"Presets/", "Presets/a.fxp", "Presets/b.fxp"});
     makeFifo("Presets/p.fxp");
     ASSERT_NE(open(kPresets), nullptr);
-    ASSERT_EQ(rows(), (Lines{"a", "b", "p"}));
+    ASSERT_EQ(rows(), (Lines{"a", "b"})) << "a pipe under a preset's name is not listed (reading it would block)";
     clickRow(0);
     clickRow(1, kButtonLeft | kControl);
-    clickRow(2);
     EXPECT_EQ(take(), (Lines{"chosen @/Presets/a.fxp b" + std::to_string(kButtonLeft),
-                             "chosen @/Presets/b.fxp b" + std::to_string(kButtonLeft | kControl)}))
-        << "a pipe under a preset's name is never reported (reading it would block)";
+                             "chosen @/Presets/b.fxp b" + std::to_string(kButtonLeft | kControl)}));
 }
 
 TEST_F(PresetBrowser, ModelBrowserFollowsItsFolderButtons) {

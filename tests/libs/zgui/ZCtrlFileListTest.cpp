@@ -101,7 +101,7 @@ struct Case {
 const Lines kTreeRows = {
     "Alpha [TFolder]",    "beta [TFolder]",   "locked [TFolder]", "toBeta [TFolder]",
     "x.ani [TFolderani]", ".config [TFile]",  "A [TFilewav]",     "b [TFile]",
-    "C [TFile]",          "dangling [TFile]", "readme [TFile]",
+    "C [TFile]",          "readme [TFile]",
 };
 const Lines kBetaRows = {".. [TUpFolder]", "inner [TFile]"};
 const Lines kEmptyRows = {".. [TUpFolder]"};
@@ -322,8 +322,7 @@ TEST_F(FileList, ScriptedInput) {
         {"End selects the last row, Up the one before, Home the first",
          {key(kKeyEnd), key(kKeyUp), key(kKeyHome)},
          kTreeRows,
-         {"fileSelected readme @/readme", "fileSelected dangling @/dangling",
-          "folderSelected Alpha @/Alpha/"},
+         {"fileSelected readme @/readme", "fileSelected C @/C.fxp", "folderSelected Alpha @/Alpha/"},
          "@/"},
         {"Down on the last row keeps it and reports nothing",
          {key(kKeyEnd), key(kKeyDown)},
@@ -537,8 +536,7 @@ TEST_F(FileList, EachRowDrawsTheIconOfItsKindAndExtension) {
     dumpTestImage(win->backBuffer(), "file-list");
     const unsigned up = icons[0].colour, folder = icons[1].colour, ani = icons[2].colour,
                    file = icons[3].colour, wav = icons[4].colour;
-    const std::vector<unsigned> expected = {up,   folder, folder, folder, folder, ani,
-                                            file, wav,    file,   file,   file,   file};
+    const std::vector<unsigned> expected = {up, folder, folder, folder, folder, ani, file, wav, file, file, file};
     ASSERT_EQ(list->rowCount(), static_cast<int>(expected.size()));
     // Each channel within a few steps: the rectangles are drawn with rounding of their own.
     auto near = [](unsigned a, unsigned b) {

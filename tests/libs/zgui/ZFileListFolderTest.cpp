@@ -93,8 +93,9 @@ TEST(FileListFolder, ReadsFoldersAndFilesSortedWithoutCaseAndSkipsLinksIntoLoops
     CPFindList foundFiles;
     ZFileListFolder::read(tree.root(), files, foundFiles);
     // By base name: ".profile" has the empty one, ".config.json" ".config".
-    EXPECT_EQ(namesOf(foundFiles), (std::vector<std::string>{".profile", ".config.json", "A.wav", "b.txt",
-                                                             "C.fxp", "dangling@", "readme"}));
+    // Neither the dangling link nor the named pipe "pipe.wav" is listed.
+    EXPECT_EQ(namesOf(foundFiles),
+              (std::vector<std::string>{".profile", ".config.json", "A.wav", "b.txt", "C.fxp", "readme"}));
 }
 
 TEST(FileListFolder, LoopsAreFoundThroughAncestorsAndOtherSpellings) {

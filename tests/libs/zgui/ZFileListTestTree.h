@@ -3,8 +3,9 @@
 // A temporary folder tree for the file-list tests (made with mkdtemp, removed at the end):
 //   Alpha/  beta/ (inner.txt)  x.ani/  .hidden/  locked/ (mode 000, holds secret.txt)
 //   A.wav  b.txt  C.fxp  readme  .profile  .config.json
-//   up -> ..   self -> .   toBeta -> beta   dangling -> missing
-// "up" and "self" lead into loops; "toBeta" is an ordinary link to a folder.
+//   up -> ..   self -> .   toBeta -> beta   dangling -> missing   pipe.wav (a named pipe)
+// "up" and "self" lead into loops; "toBeta" is an ordinary link to a folder; the dangling link
+// and the pipe are no files a row could open.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -32,6 +33,7 @@ public:
         link(".", "self");
         link("beta", "toBeta");
         link("missing", "dangling");
+        ::mkfifo((_root + "pipe.wav").c_str(), 0644);
         ::chmod((_root + "locked").c_str(), 0);
         DIR* probe = ::opendir((_root + "locked").c_str());
         _lockedIsUnreadable = probe == nullptr;
