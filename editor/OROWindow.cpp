@@ -2,18 +2,25 @@
 
 #include "PluginEnvironment.h"
 #include "ReverbEffect.h"
+#include "ZCtrlButtonGroup.h"
+#include "ZCtrlFader.h"
 
-#include <cmath>
+OROWindow::OROWindow(ReverbEffect* effect)
+    : ZWindow(nullptr, nullptr, false), _effect(effect), _parameterModel(effect) {
+    for (int& style : _knobStyles)
+        style = kNone;
+}
 
-namespace {
-constexpr int kMeterIds[4] = {toIndex(ParamId::VUinL), toIndex(ParamId::VUinR), toIndex(ParamId::VUoutL),
-                              toIndex(ParamId::VUoutR)};
-const std::string kNoText;
-} // namespace
-
-OROWindow::OROWindow(ReverbEffect* effect) : ZWindow(nullptr, nullptr, false), _effect(effect) {}
-
-OROWindow::~OROWindow() = default;
+OROWindow::~OROWindow() {
+    zguiAssignReference(_vuInputL, nullptr);
+    zguiAssignReference(_vuInputR, nullptr);
+    zguiAssignReference(_vuOutputL, nullptr);
+    zguiAssignReference(_vuOutputR, nullptr);
+    zguiAssignReference(_levelKnobs, nullptr);
+    zguiAssignReference(_bipolarKnobs, nullptr);
+    zguiAssignReference(_panKnobs, nullptr);
+    zguiAssignReference(_parameterDisplay, nullptr);
+}
 
 bool OROWindow::build() {
     if (!loadLayout())
@@ -35,59 +42,3 @@ void OROWindow::attachToParent(CPWidget* parent, bool child) {
     create(parent, child);
 }
 
-void OROWindow::updateMeters() {
-    for (int i = 0; i < 4; ++i) {
-        const float level = _effect->getParameter(kMeterIds[i]);
-        _meters[i] = std::isfinite(level) ? level : 0.0f;
-    }
-    ++_meterUpdates;
-}
-
-bool OROWindow::onWindowThread() const {
-    const std::thread::id thread = _windowThread.load();
-    return thread != std::thread::id() && thread == std::this_thread::get_id();
-}
-
-void OROWindow::updateParameter(int id, float value) {
-    if (!isShownId(id) || !onWindowThread())
-        return;
-    _values[id] = std::isfinite(value) ? value : 0.0f;
-    ++_updates;
-}
-
-void OROWindow::updateParameterText(int id, const char* text) {
-    if (!isShownId(id) || !onWindowThread())
-        return;
-    _texts[id] = text != nullptr ? text : "";
-    ++_updates;
-}
-
-const std::string& OROWindow::shownText(int id) const {
-    return isShownId(id) ? _texts[id] : kNoText;
-}
-
-void OROWindow::setPresetName(const char* name) {
-    if (onWindowThread())
-        _presetName = name != nullptr ? name : "";
-}
-
-void OROWindow::showProcessing(bool busy) {
-    if (onWindowThread())
-        _processing = busy;
-}
-
-void OROWindow::setViewState(const EditorViewState& state) {
-    _topPage = state.topPage;
-    _editSection = state.editSection;
-    _modelChannel = state.modelChannel;
-    _importChannel = state.importChannel;
-}
-
-EditorViewState OROWindow::getViewState() const {
-    EditorViewState state;
-    state.topPage = _topPage;
-    state.editSection = _editSection;
-    state.modelChannel = _modelChannel;
-    state.importChannel = _importChannel;
-    return state;
-}

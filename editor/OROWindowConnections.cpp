@@ -1,0 +1,1 @@
+#include "OROWindow.h"
