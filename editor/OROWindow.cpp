@@ -42,3 +42,36 @@ void OROWindow::attachToParent(CPWidget* parent, bool child) {
     create(parent, child);
 }
 
+
+// Placeholder bodies: replaced as the window's parts land.
+void OROWindow::showPresetsPage() {}
+
+void OROWindow::showEditPage() {}
+
+void OROWindow::showImportPage() {}
+
+void OROWindow::showSetupPage() {}
+
+void OROWindow::showAboutPage() {}
+
+void OROWindow::closeAboutPage() {}
+
+void OROWindow::selectEditSection(int /*section*/) {}
+
+void OROWindow::showEQSection() {}
+
+void OROWindow::leaveEQSection() {}
+
+void OROWindow::applyEditSection() {}
+
+void OROWindow::showEarlyComposer(bool /*on*/) {}
+
+void OROWindow::showTailComposer(bool /*on*/) {}
+
+int OROWindow::revMode() const {
+    return 0;
+}
+
+ZCtrlPageGroup* OROWindow::mainPageGroup() const {
+    return nullptr;
+}

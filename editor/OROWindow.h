@@ -88,6 +88,9 @@ public:
     void applyEditSection();
     void showEarlyComposer(bool on);
     void showTailComposer(bool on);
+    // RevMode 0..3 from parameter 6 (out-of-range and non-finite values clamped): every place
+    // that shows or binds by the reverb mode reads it here.
+    int revMode() const;
 
     // --- Connections and handlers (OROWindowConnections.cpp) ---
     // Connects every named control's signal to its handler and files the parameter links.

@@ -66,3 +66,16 @@ EditorViewState OROWindow::getViewState() const {
     state.importChannel = _importChannel;
     return state;
 }
+
+// Placeholder bodies: replaced as the window's parts land.
+bool OROWindow::setProcessingVisible(bool /*visible*/) {
+    return false;
+}
+
+void OROWindow::showModeButtons(int /*mode*/) {}
+
+void OROWindow::updateKnobText(int /*index*/, float /*value*/, const char* /*knobName*/) {}
+
+float levelToMeter(float /*level*/) {
+    return 0.0f;
+}
