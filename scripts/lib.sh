@@ -15,9 +15,15 @@ ONDEVAR_PACKAGES=(
     dragonfly-reverb-vst libzita-convolver-dev
 )
 
+# Only for scripts/host-check (the module in a real host); scripts/test does not need them.
+ONDEVAR_HOST_CHECK_PACKAGES=(ardour imagemagick x11-utils xdotool xvfb xauth python3)
+
+# ondevar_missing_packages [PACKAGE...]: those not installed (default: ONDEVAR_PACKAGES).
 ondevar_missing_packages() {
     local p missing=()
-    for p in "${ONDEVAR_PACKAGES[@]}"; do
+    local wanted=("$@")
+    [ ${#wanted[@]} -eq 0 ] && wanted=("${ONDEVAR_PACKAGES[@]}")
+    for p in "${wanted[@]}"; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$p")
         fi
@@ -26,9 +32,10 @@ ondevar_missing_packages() {
 }
 
 # Installs what is missing; does nothing (no apt-get at all) when everything is there.
+# ondevar_install_packages [PACKAGE...] (default: ONDEVAR_PACKAGES).
 ondevar_install_packages() {
     local missing
-    missing="$(ondevar_missing_packages)"
+    missing="$(ondevar_missing_packages "$@")"
     [ -z "$missing" ] && return 0
     local sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
@@ -36,6 +43,10 @@ ondevar_install_packages() {
     $sudo apt-get update
     # shellcheck disable=SC2086
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y $missing
+}
+
+ondevar_install_host_check_packages() {
+    ondevar_install_packages "${ONDEVAR_HOST_CHECK_PACKAGES[@]}"
 }
 
 # ondevar_build DIR [cmake options...]
