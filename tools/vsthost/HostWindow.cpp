@@ -30,13 +30,23 @@ HostWindow::~HostWindow() {
     XCloseDisplay(asDisplay(_display));
 }
 
+void HostWindow::close() {
+    if (_display == nullptr || _window == 0)
+        return;
+    XDestroyWindow(asDisplay(_display), static_cast<Window>(_window));
+    XSync(asDisplay(_display), False);
+    _window = 0;
+}
+
 bool HostWindow::open(int width, int height, const std::string& title, std::string& error) {
-    Display* d = XOpenDisplay(nullptr);
+    close();
+    if (_display == nullptr)
+        _display = XOpenDisplay(nullptr);
+    Display* d = asDisplay(_display);
     if (d == nullptr) {
         error = "cannot open the display (is DISPLAY set?)";
         return false;
     }
-    _display = d;
     const int screen = DefaultScreen(d);
     Window w = XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, static_cast<unsigned>(std::max(width, 1)),
                                    static_cast<unsigned>(std::max(height, 1)), 0, BlackPixel(d, screen),

@@ -13,8 +13,12 @@ public:
     HostWindow(const HostWindow&) = delete;
     HostWindow& operator=(const HostWindow&) = delete;
 
-    // Opens the display named by DISPLAY and maps a window of that size; false with error set.
+    // Maps a window of that size, on the display named by DISPLAY (opened by the first call);
+    // false with error set.
     bool open(int width, int height, const std::string& title, std::string& error);
+    // Destroys the window and keeps the display connection for the next open (the X server
+    // resets itself when its last client leaves).
+    void close();
     // The X11 window id, what effEditOpen receives.
     std::uintptr_t handle() const { return _window; }
     void resize(int width, int height);

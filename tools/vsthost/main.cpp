@@ -3,7 +3,8 @@
 //   render MODULE IN.wav OUT.wav     runs an audio file through the effect
 //   chunk get MODULE FILE            writes the effect's chunk to FILE
 //   chunk set MODULE FILE            restores FILE as the effect's chunk, then prints the parameters
-//   editor MODULE                    opens the effect's editor in a window of its own and runs it
+//   editor MODULE                    opens the effect's editor in a window of its own and runs it,
+//                                    with audio from a file and a close and reopen on the way
 #include "HostWindow.h"
 #include "PngWriter.h"
 #include "VstHost.h"
@@ -45,6 +46,10 @@ const char kUsage[] =
     "  --offline             answer process level 4 (offline) instead of 1 and 2\n"
     "  --seconds N           editor: run this long (default: until the window is closed)\n"
     "  --png FILE            editor: save a screenshot of the window when it ends\n"
+    "  --reopen-at N         editor: close it after N seconds and open it again in a new window\n"
+    "  --input IN.wav        editor: play this file into the effect (once, then silence)\n"
+    "  --output OUT.wav      editor: write what the effect gives while the editor runs\n"
+    "  --save-chunk FILE     editor: write the effect's chunk when the editor has closed\n"
     "  --help                this text\n";
 
 struct Options {
@@ -58,6 +63,10 @@ struct Options {
     bool offline = false;
     double seconds = 0.0;
     std::string pngFile;
+    double reopenAt = -1.0;
+    std::string inputFile;
+    std::string outputFile;
+    std::string saveChunkFile;
 };
 
 bool parseNumber(const std::string& text, double& out) {
@@ -93,11 +102,21 @@ bool parseOptions(std::vector<std::string>& args, Options& o) {
         } else if (a == "--png") {
             if (!value(o.pngFile))
                 return false;
+        } else if (a == "--input") {
+            if (!value(o.inputFile))
+                return false;
+        } else if (a == "--output") {
+            if (!value(o.outputFile))
+                return false;
+        } else if (a == "--save-chunk") {
+            if (!value(o.saveChunkFile))
+                return false;
         } else if (a == "--program") {
             o.programChunk = true;
         } else if (a == "--offline") {
             o.offline = true;
-        } else if (a == "--block" || a == "--rate" || a == "--tail" || a == "--idle" || a == "--seconds") {
+        } else if (a == "--block" || a == "--rate" || a == "--tail" || a == "--idle" || a == "--seconds" ||
+                   a == "--reopen-at") {
             if (!value(v))
                 return false;
             if (!parseNumber(v, n) || n < 0.0) {
@@ -120,6 +139,8 @@ bool parseOptions(std::vector<std::string>& args, Options& o) {
                 o.tail = std::min(n, 3600.0);
             } else if (a == "--seconds") {
                 o.seconds = std::min(n, 86400.0);
+            } else if (a == "--reopen-at") {
+                o.reopenAt = std::min(n, 86400.0);
             } else {
                 o.idleEvery = static_cast<int>(std::min(n, 1e9));
             }
@@ -363,6 +384,29 @@ int commandRender(const std::vector<std::string>& args, const Options& o) {
     return 0;
 }
 
+// Writes the effect's bank (or program) chunk into a file; false, said on stderr, when there is none.
+bool writeChunk(VstHost& host, bool program, const std::string& path) {
+    if ((host.effect()->flags & effFlagsProgramChunks) == 0) {
+        std::fprintf(stderr, "ondevar-host: the effect does not give chunks\n");
+        return false;
+    }
+    void* data = nullptr;
+    const VstIntPtr size = host.dispatch(effGetChunk, program ? 1 : 0, 0, &data);
+    if (size <= 0 || data == nullptr) {
+        std::fprintf(stderr, "ondevar-host: the effect gave no chunk\n");
+        return false;
+    }
+    std::ofstream file(path, std::ios::binary);
+    file.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    file.close();
+    if (!file) {
+        std::fprintf(stderr, "ondevar-host: cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::printf("wrote %ld bytes to %s\n", static_cast<long>(size), path.c_str());
+    return true;
+}
+
 int commandChunk(const std::vector<std::string>& args, const Options& o) {
     if (args.size() != 3 || (args[0] != "get" && args[0] != "set")) {
         std::fputs(kUsage, stderr);
@@ -379,30 +423,93 @@ int commandChunk(const std::vector<std::string>& args, const Options& o) {
         printParams(host);
         return 0;
     }
-    if ((host.effect()->flags & effFlagsProgramChunks) == 0) {
-        std::fprintf(stderr, "ondevar-host: the effect does not give chunks\n");
-        return 1;
+    return writeChunk(host, o.programChunk, args[2]) ? 0 : 1;
+}
+
+// The audio of the editor command: an input file played once (then silence) and the effect's
+// output written to a file, both optional.
+class EditorAudio {
+public:
+    ~EditorAudio() {
+        if (_out != nullptr)
+            sf_close(_out);
     }
-    void* data = nullptr;
-    const VstIntPtr size = host.dispatch(effGetChunk, o.programChunk ? 1 : 0, 0, &data);
-    if (size <= 0 || data == nullptr) {
-        std::fprintf(stderr, "ondevar-host: the effect gave no chunk\n");
-        return 1;
+    bool open(const Options& o, double rate, int outs) {
+        if (!o.inputFile.empty()) {
+            SF_INFO info{};
+            SNDFILE* in = sf_open(o.inputFile.c_str(), SFM_READ, &info);
+            if (in == nullptr) {
+                std::fprintf(stderr, "ondevar-host: cannot read %s: %s\n", o.inputFile.c_str(), sf_strerror(nullptr));
+                return false;
+            }
+            // At most ten minutes of it.
+            const sf_count_t frames = std::min<sf_count_t>(info.frames, static_cast<sf_count_t>(rate * 600.0));
+            _channels = std::max(info.channels, 1);
+            _input.assign(static_cast<std::size_t>(std::max<sf_count_t>(frames, 0)) * _channels, 0.0f);
+            _frames = sf_readf_float(in, _input.data(), frames);
+            sf_close(in);
+        }
+        if (!o.outputFile.empty()) {
+            SF_INFO info{};
+            info.samplerate = static_cast<int>(std::lround(rate));
+            info.channels = outs;
+            info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+            _out = sf_open(o.outputFile.c_str(), SFM_WRITE, &info);
+            if (_out == nullptr) {
+                std::fprintf(stderr, "ondevar-host: cannot write %s: %s\n", o.outputFile.c_str(), sf_strerror(nullptr));
+                return false;
+            }
+        }
+        return true;
     }
-    std::ofstream file(args[2], std::ios::binary);
-    file.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    file.close();
-    if (!file) {
-        std::fprintf(stderr, "ondevar-host: cannot write %s\n", args[2].c_str());
-        return 1;
+    // The next block of the input file into the effect's inputs (silence after its end).
+    void fill(std::vector<std::vector<float>>& inputs, int frames) {
+        for (std::size_t c = 0; c < inputs.size(); ++c) {
+            const int fc = std::min(static_cast<int>(c), _channels - 1);
+            for (int i = 0; i < frames; ++i) {
+                const sf_count_t at = _position + i;
+                inputs[c][i] = at < _frames ? _input[static_cast<std::size_t>(at) * _channels + fc] : 0.0f;
+            }
+        }
+        _position += frames;
     }
-    std::printf("wrote %ld bytes to %s\n", static_cast<long>(size), args[2].c_str());
-    return 0;
+    bool write(const std::vector<std::vector<float>>& outputs, int frames) {
+        if (_out == nullptr)
+            return true;
+        _interleaved.resize(static_cast<std::size_t>(frames) * outputs.size());
+        for (int i = 0; i < frames; ++i)
+            for (std::size_t c = 0; c < outputs.size(); ++c)
+                _interleaved[static_cast<std::size_t>(i) * outputs.size() + c] = outputs[c][i];
+        return sf_writef_float(_out, _interleaved.data(), frames) == frames;
+    }
+
+private:
+    std::vector<float> _input;
+    int _channels = 1;
+    sf_count_t _frames = 0;
+    sf_count_t _position = 0;
+    SNDFILE* _out = nullptr;
+    std::vector<float> _interleaved;
+};
+
+// Makes the host's window and opens the editor in it; false, said on stderr, when either fails.
+bool openEditor(VstHost& host, HostWindow& window, int width, int height) {
+    std::string error;
+    if (!window.open(width, height, host.effectName(), error)) {
+        std::fprintf(stderr, "ondevar-host: %s\n", error.c_str());
+        return false;
+    }
+    if (host.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.handle())) == 0) {
+        std::fprintf(stderr, "ondevar-host: the editor did not open\n");
+        return false;
+    }
+    return true;
 }
 
 // Opens the editor in a top-level window as a host does, pumps the idle calls at about 30 Hz
-// with silent audio blocks in real time, prints what the effect asks of the host, and saves a
-// screenshot at the end.
+// with audio blocks in real time (silence, or the input file), prints what the effect asks of
+// the host, and saves a screenshot at the end. It can close the editor and open it again in a new
+// window on the way, and prints every parameter and the program name when the editor has closed.
 int commandEditor(const std::vector<std::string>& args, const Options& o) {
     if (args.size() != 1) {
         std::fputs(kUsage, stderr);
@@ -431,15 +538,8 @@ int commandEditor(const std::vector<std::string>& args, const Options& o) {
     }
     std::printf("editor rect %d x %d\n", width, height);
     HostWindow window;
-    std::string error;
-    if (!window.open(width, height, host.effectName(), error)) {
-        std::fprintf(stderr, "ondevar-host: %s\n", error.c_str());
+    if (!openEditor(host, window, width, height))
         return 1;
-    }
-    if (host.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.handle())) == 0) {
-        std::fprintf(stderr, "ondevar-host: the editor did not open\n");
-        return 1;
-    }
     std::printf("editor open in window 0x%lx\n", static_cast<unsigned long>(window.handle()));
     std::fflush(stdout);
 
@@ -449,6 +549,9 @@ int commandEditor(const std::vector<std::string>& args, const Options& o) {
         std::fprintf(stderr, "ondevar-host: the effect has %d inputs and %d outputs\n", ins, outs);
         return 1;
     }
+    EditorAudio audio;
+    if (!audio.open(o, rate, std::max(outs, 1)))
+        return 1;
     const int block = o.block;
     std::vector<std::vector<float>> inBuffers(std::max(ins, 1), std::vector<float>(block, 0.0f));
     std::vector<std::vector<float>> outBuffers(std::max(outs, 1), std::vector<float>(block, 0.0f));
@@ -466,6 +569,8 @@ int commandEditor(const std::vector<std::string>& args, const Options& o) {
     long long framesDone = 0;
     int sizeWidth = host.calls.sizeWindowWidth;
     int sizeHeight = host.calls.sizeWindowHeight;
+    bool reopened = o.reopenAt < 0.0;
+    int status = 0;
     while (true) {
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
         if (o.seconds > 0.0 && elapsed >= o.seconds)
@@ -474,10 +579,28 @@ int commandEditor(const std::vector<std::string>& args, const Options& o) {
             std::printf("window closed\n");
             break;
         }
-        // The audio of the time that passed, in silent blocks.
+        if (!reopened && elapsed >= o.reopenAt) {
+            reopened = true;
+            host.dispatch(effEditClose);
+            // A new window on the same display connection, as a host that stays open does.
+            window.close();
+            std::printf("editor closed\n");
+            if (!openEditor(host, window, width, height)) {
+                status = 1;
+                break;
+            }
+            std::printf("editor reopened in window 0x%lx\n", static_cast<unsigned long>(window.handle()));
+            std::fflush(stdout);
+        }
+        // The audio of the time that passed.
         const long long due = static_cast<long long>(elapsed * rate);
         for (int n = 0; framesDone + block <= due && n < 64; ++n) {
+            audio.fill(inBuffers, block);
             host.process(inPtrs.data(), outPtrs.data(), block);
+            if (!audio.write(outBuffers, block)) {
+                std::fprintf(stderr, "ondevar-host: cannot write %s\n", o.outputFile.c_str());
+                return 1;
+            }
             framesDone += block;
         }
         host.idle();
@@ -489,8 +612,7 @@ int commandEditor(const std::vector<std::string>& args, const Options& o) {
         next += tick;
         std::this_thread::sleep_until(next);
     }
-    int status = 0;
-    if (!o.pngFile.empty()) {
+    if (window.handle() != 0 && !o.pngFile.empty()) {
         std::vector<std::uint32_t> pixels;
         int w = 0;
         int h = 0;
@@ -501,9 +623,14 @@ int commandEditor(const std::vector<std::string>& args, const Options& o) {
             status = 1;
         }
     }
-    host.dispatch(effEditClose);
+    if (window.handle() != 0)
+        host.dispatch(effEditClose);
     host.stop();
     std::printf("editor closed\n");
+    std::printf("program: %s\n", host.programName().c_str());
+    printParams(host);
+    if (!o.saveChunkFile.empty() && !writeChunk(host, o.programChunk, o.saveChunkFile))
+        status = 1;
     return status;
 }
 
