@@ -30,6 +30,7 @@ class ZCtrlPageGroup;
 class ReverbEffect;
 class ZCtrlButtonGroup;
 class ZCtrlFader;
+class ZGraphicText;
 
 // The edit section: the low 4 bits name the edit sub-page (1 early reflections, 2 tail,
 // 3 envelope); bits 8-11 an overlay that replaces the edit page (0x400 the equaliser).
@@ -92,6 +93,14 @@ public:
     // RevMode 0..3 from parameter 6 (out-of-range and non-finite values clamped): every place
     // that shows or binds by the reverb mode reads it here.
     int revMode() const;
+    // A restored view state that can be shown: one that would hide every way back (a section
+    // outside 1..3, an overlay other than none or the equaliser, a top page outside 0..3) gives
+    // the defaults (presets page, early section); channels outside 0..3 read 0.
+    static EditorViewState sanitizedViewState(const EditorViewState& state);
+    // Shows the view state: the edit sub-page, the edit section and the top page (the import
+    // page while PlayImportIR is on), each with its handler. setViewState stores
+    // sanitizedViewState and calls it once the layout is there; build calls it too.
+    void applyViewState();
 
     // --- Connections and handlers (OROWindowConnections.cpp) ---
     // Connects every named control's signal to its handler and files the parameter links.
@@ -253,4 +262,13 @@ private:
     void writeAutomated(int id, float value);
     // Sets or clears a RevMode bit from a composer button's state.
     void setRevModeBit(int bit, ZCtrlBase* button);
+
+    // Window build, pages and knob binding helpers.
+    void takeCurrentTopPage();
+    void leaveImportPlayback();
+    void returnFromAboutPage(ZCtrlPageGroup* group);
+    void bindSlot(int slot, int mode);
+    void bindKnobGroup(ZCtrlBase* group, int slot, bool shown, bool inverted, int parameter, float value);
+    // Shows value in text: sized to it, realigned in its parent and rendered.
+    static void showText(ZGraphicText* text, const std::string& value);
 };

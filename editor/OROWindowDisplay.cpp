@@ -223,10 +223,14 @@ bool OROWindow::setProcessingVisible(bool visible) {
 }
 
 void OROWindow::setViewState(const EditorViewState& state) {
-    _topPage = state.topPage;
-    _editSection = state.editSection;
-    _modelChannel = state.modelChannel;
-    _importChannel = state.importChannel;
+    const EditorViewState shown = sanitizedViewState(state);
+    _topPage = shown.topPage;
+    _editSection = shown.editSection;
+    _modelChannel = shown.modelChannel;
+    _importChannel = shown.importChannel;
+    // A restored state shows at once once there is a layout; the build shows it otherwise.
+    if (mainPageGroup() != nullptr)
+        applyViewState();
 }
 
 EditorViewState OROWindow::getViewState() const {
@@ -261,13 +265,5 @@ void OROWindow::showModeButtons(int mode) {
 
 void OROWindow::updateKnobText(int index, float value, const char* knobName) {
     ZCtrlBase* knob = findChild(knobName, "ZCtrlPoti");
-    ZGraphicText* text = textGraphic(knob, "#Text");
-    if (text == nullptr)
-        return;
-    text->invalidateAll();
-    text->setTextAndSize(getParamDisplay(index, displayValue(value)));
-    if (ZGraphicBase* parent = text->parentElement())
-        text->realign(parent);
-    text->getImage();
-    text->invalidateAll();
+    showText(textGraphic(knob, "#Text"), getParamDisplay(index, displayValue(value)));
 }
