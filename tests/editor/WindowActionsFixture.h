@@ -1,0 +1,169 @@
+// The editor window built from the module's own layout on the headless backend, with a real
+// effect, a content folder of its own, scripted dialogs and user models made by the model store
+// from sox-made audio files.
+#pragma once
+
+#include "EditorTestSupport.h"
+
+#include "CPDialogHook.h"
+#include "CPEventPump.h"
+#include "CPTimer.h"
+#include "IRViewInfo.h"
+#include "ModelStore.h"
+#include "OROFileEvent.h"
+#include "os/CPOSBackend.h"
+#include "os/headless/CPHeadlessScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+// What the host was told besides automation: the display refreshes.
+inline int gUpdateDisplays = 0;
+inline vst::VstIntPtr countingHostCallback(vst::AEffect* effect, vst::VstInt32 opcode, vst::VstInt32 index,
+                                           vst::VstIntPtr value, void* ptr, float opt) {
+    if (opcode == vst::audioMasterUpdateDisplay)
+        ++gUpdateDisplays;
+    return editorHostCallback(effect, opcode, index, value, ptr, opt);
+}
+
+// Runs a program with an argument vector (no shell); true when it exits with 0.
+inline bool runProgram(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The last record a window's impulse-response signal carried.
+struct IRViewRecorder {
+    int count = 0;
+    IRViewInfo last;
+    static void on(void* context, void* argument) {
+        auto* self = static_cast<IRViewRecorder*>(context);
+        ++self->count;
+        self->last = *static_cast<const IRViewInfo*>(argument);
+    }
+};
+
+class WindowActions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gEditorHost = EditorTestHost();
+        gUpdateDisplays = 0;
+        gEditorNow = 1000;
+        for (const char* list : {"Presets", "EQ", "Tail"})
+            std::filesystem::create_directories(at(list));
+        CPOSTimer::setClock(&editorTestClock);
+        cposSetBackendPreference("headless");
+        setModuleInstance(&ondevarModuleResources());
+        installReverbEditor();
+        effect = std::make_unique<ReverbEffect>(countingHostCallback);
+        const int size[2] = {800, 500};
+        hostWindow.setSize(size);
+        hostWindow.show();
+        ASSERT_TRUE(editorOf(*effect)->open(reinterpret_cast<void*>(hostWindow.window())));
+        window().modelIRChanged().connect(&modelViews, &IRViewRecorder::on);
+        window().importIRChanged().connect(&importViews, &IRViewRecorder::on);
+        dialogs.clearCalls();
+        gUpdateDisplays = 0;
+    }
+    void TearDown() override {
+        window().modelIRChanged().disconnect(&modelViews);
+        window().importIRChanged().disconnect(&importViews);
+        effect.reset();
+        hostWindow.destroyWindow();
+        CPOSTimer::setClock(nullptr);
+        cposSetBackendPreference(nullptr);
+    }
+
+    EditorWindow& window() { return editorOf(*effect)->editorWindow(); }
+    const std::string& folder() const { return content.folder(); }
+    std::string at(const std::string& relative) const { return content.folder() + relative; }
+
+    // The modifier state the window system reports from now on (kControl held, or 0).
+    void holdModifiers(int state) {
+        CPOSEvent e;
+        e.type = CPOSEvent::kMotion;
+        e.window = window().osWindow();
+        e.x = 1;
+        e.y = 1;
+        e.state = state;
+        cposHeadlessInject(e);
+        cpIdlePump();
+    }
+
+    // A stereo sox-made sine file of frames frames at rate (seed makes each file differ).
+    std::string soxFile(const std::string& name, int rate = 44100, long frames = 8820, int seed = 1) {
+        const std::string path = content.file(name);
+        // The rate is given to the null input too, so that synth counts frames at the file's rate.
+        EXPECT_TRUE(runProgram({"sox", "-r", std::to_string(rate), "-n", "-r", std::to_string(rate), "-c", "2", "-b",
+                                "16", path, "synth", std::to_string(frames) + "s", "sine",
+                                std::to_string(200 + 100 * seed)}))
+            << name;
+        return path;
+    }
+    // A user model of channels (2, 4 or 6) channels made by the model store from sox-made files,
+    // saved as "user/<name>" with the given crossover; returns its path relative to the content folder.
+    std::string userModel(const std::string& name, int channels, float crossover = 0.25f, int rate = 44100,
+                          long frames = 8820) {
+        ModelStore store;
+        for (int slot = 0; slot < channels; slot += 2) {
+            const std::string wav = soxFile(name + std::to_string(slot) + ".wav", rate, frames, slot + 1);
+            EXPECT_EQ(store.importAudioFile(wav.c_str(), slot), kImportOk) << wav;
+        }
+        store.analyse(true);
+        const std::string relative = std::string("user/") + name;
+        EXPECT_TRUE(store.save(at(relative).c_str(), 0, floatBits(0.5f), crossover)) << relative;
+        return relative;
+    }
+    void chooseModel(const std::string& relative) {
+        effect->setParameterFromText(toIndex(ParamId::ModFileName), relative.c_str());
+    }
+    // The file event a browser emits for path.
+    static OROFileEvent fileEvent(const std::string& path, int buttons = 0, ZCtrlBase* browser = nullptr) {
+        OROFileEvent e;
+        e.browser = browser;
+        e.file = CPFileInfo(path);
+        e.buttons = buttons;
+        return e;
+    }
+    ZCtrlBase* browser(const char* name) { return window().findChild(name, "OROPresetBrowser"); }
+    // The texts of the message boxes shown since the last call.
+    std::vector<std::string> boxes() {
+        std::vector<std::string> out;
+        for (const CPScriptedDialogs::Call& c : dialogs.calls())
+            if (!c.isSaveDialog)
+                out.push_back(c.box.title + ": " + c.box.text);
+        dialogs.clearCalls();
+        return out;
+    }
+    std::string programName() {
+        char name[64] = {};
+        effect->getProgramName(name);
+        return name;
+    }
+    static bool exists(const std::string& path) {
+        std::error_code error;
+        return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+    }
+
+    TestContent content;
+    CPScriptedDialogs dialogs;
+    CPWidget hostWindow;
+    std::unique_ptr<ReverbEffect> effect;
+    IRViewRecorder modelViews;
+    IRViewRecorder importViews;
+};
