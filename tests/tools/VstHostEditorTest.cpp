@@ -1,5 +1,6 @@
 // ondevar-host editor on a private Xvfb server: the editor of the built module opens in the
 // tool's window, the tool prints the effect's requests, and the screenshot shows the editor.
+#include "HostToolProcess.h"
 #include "PngTestReader.h"
 #include "RunTool.h"
 #include "TestFolder.h"
@@ -9,15 +10,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -50,83 +44,6 @@ int pixelsUnlike(const std::vector<std::uint8_t>& raw, std::uint32_t width, int 
                          : 1;
     return count;
 }
-
-// Runs a program with an argument vector and waits for it; its exit status, -1 when it did not run.
-int runProgram(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The host tool running in the background; its output is read as it comes.
-class RunningTool {
-public:
-    explicit RunningTool(std::vector<std::string> args) {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return;
-        args.insert(args.begin(), kHostTool);
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-        if (posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            _pid = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        _out = fds[0];
-    }
-    ~RunningTool() {
-        finish();
-        if (_out >= 0)
-            ::close(_out);
-    }
-    // Reads until the output holds text; false when the tool ends or 20 s pass first.
-    bool waitFor(const std::string& text) {
-        for (int waited = 0; output.find(text) == std::string::npos; waited += 50) {
-            struct pollfd p = {_out, POLLIN, 0};
-            if (waited > 20000 || ::poll(&p, 1, 50) < 0)
-                return false;
-            if ((p.revents & (POLLIN | POLLHUP)) != 0) {
-                char buffer[1024];
-                const ssize_t n = ::read(_out, buffer, sizeof buffer);
-                if (n <= 0)
-                    return output.find(text) != std::string::npos;
-                output.append(buffer, static_cast<std::size_t>(n));
-            }
-        }
-        return true;
-    }
-    // Waits for the end; the exit status.
-    int finish() {
-        if (_pid <= 0)
-            return _status;
-        waitFor("\x01never");
-        int status = 0;
-        waitpid(_pid, &status, 0);
-        _pid = 0;
-        _status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return _status;
-    }
-    std::string output;
-
-private:
-    pid_t _pid = 0;
-    int _out = -1;
-    int _status = -1;
-};
 
 class HostEditor : public ::testing::Test {
 protected:
@@ -182,7 +99,7 @@ TEST_F(HostEditor, AClickAndTypingOnTheXServerReachTheEditorsField) {
     if (runProgram({"xdotool", "version"}) != 0)
         GTEST_SKIP() << "xdotool is not available";
     const std::string png = folder.path() + "/typed.png";
-    RunningTool tool({"editor", kOndevar, "--seconds", "3", "--png", png});
+    RunningTool tool({kHostTool, "editor", kOndevar, "--seconds", "3", "--png", png});
     ASSERT_TRUE(tool.waitFor("editor open in window")) << tool.output;
     // The host's window is at the screen's origin: the field lies at (564, 7) to (742, 33).
     EXPECT_EQ(runProgram({"xdotool", "mousemove", "620", "20", "click", "1"}), 0);
