@@ -369,6 +369,12 @@ TEST_F(EditorFlow, ClicksOnTheTabsSectionsAndOverlaysShowEveryPage) {
         EXPECT_EQ(selectedTab(*shots.back()), page.tab) << page.name;
         keepImage(page.name);
     }
+    // The model's length, right-aligned at the top of the early page's waveform panel, is
+    // shown whole ("Length: 1.7 sec", about 75 pixels), not cut at the panel's edge.
+    const ZRect panel = rects->rect("~PageEditEarly:ZCtrlPage/:OROSampleControl");
+    EXPECT_GT(shots[1]->count(ZRect(panel.right - 90, panel.top + 6, panel.right - 50, panel.top + 22), 0x9BA3AF, 40),
+              10)
+        << "the length text";
     for (std::size_t i = 0; i < shots.size(); ++i)
         for (std::size_t j = i + 1; j < shots.size(); ++j)
             EXPECT_GT(shots[i]->differences(*shots[j], pageArea), 500)
@@ -471,8 +477,16 @@ TEST_F(EditorFlow, AnAudioFileIsImportedPlayedAndSavedAsAUserModel) {
     EXPECT_TRUE(fs::is_regular_file(content + "user/Small Room Model.irm")) << fileText(root.file("dialogs.log"));
     EXPECT_TRUE(contains(state, "user/Small Room Model.irm")) << "the saved model is the loaded one";
     EXPECT_TRUE(contains(fileText(root.file("dialogs.log")), "--file-selection --save --title Save Model"));
-    // The click at 2.5 s comes out through the imported response: not silent.
-    EXPECT_GT(peakFrom(out, 2.5), 0.001);
+    // The click at 2.5 s comes out through the imported 0.3 s response: loud at once, silent
+    // 0.35 s later, where the factory model that plays without the import still rings.
+    const std::string reference = root.file("model.wav");
+    ASSERT_EQ(run(quote(kHostTool) + " render " + quote(kOndevar) + " " + quote(root.file("click.wav")) + " " +
+                  quote(reference))
+                  .status,
+              0);
+    EXPECT_GT(peakFrom(out, 2.5, 2.7), 0.05) << "played";
+    EXPECT_LT(peakFrom(out, 2.85, 3.5), 0.005) << "through the imported response";
+    EXPECT_GT(peakFrom(reference, 2.85, 3.5), 0.02) << "the model's tail is longer";
 }
 
 TEST_F(EditorFlow, CloseAndReopenKeepThePageAndTheValues) {
