@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Message box flags: Yes and No buttons; OK.
+// The buttons of a question.
 constexpr int kYesNo = kButtonYes | kButtonNo;
 
 bool equalNoCase(const std::string& a, const std::string& b) {

@@ -111,7 +111,7 @@ protected:
         // The rate is given to the null input too, so that synth counts frames at the file's rate.
         EXPECT_TRUE(runProgram({"sox", "-r", std::to_string(rate), "-n", "-r", std::to_string(rate), "-c", "2", "-b",
                                 "16", path, "synth", std::to_string(frames) + "s", "sine",
-                                std::to_string(200 + 100 * seed)}))
+                                std::to_string(200 + 100 * seed), "vol", "0.5"}))
             << name;
         return path;
     }
