@@ -17,12 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 // What the host was told besides automation: the display refreshes.
 inline int gUpdateDisplays = 0;
@@ -31,20 +27,6 @@ inline vst::VstIntPtr countingHostCallback(vst::AEffect* effect, vst::VstInt32 o
     if (opcode == vst::audioMasterUpdateDisplay)
         ++gUpdateDisplays;
     return editorHostCallback(effect, opcode, index, value, ptr, opt);
-}
-
-// Runs a program with an argument vector (no shell); true when it exits with 0.
-inline bool runProgram(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // The last record a window's impulse-response signal carried.
