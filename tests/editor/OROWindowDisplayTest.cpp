@@ -325,6 +325,8 @@ TEST_F(EditorWindowTest, AChunkRestoreShowsEverySettingAndTheViewState) {
     EXPECT_EQ(restored.topPage, 3);
     EXPECT_EQ(restored.editSection, 2);
     EXPECT_EQ(restored.modelChannel, 1);
+    EXPECT_TRUE(w.findChild("~PageSetup", "ZCtrlPage")->isVisible()) << "the restored page is shown";
+    EXPECT_FALSE(w.findChild("PagePresets", "ZCtrlPage")->isVisible());
     otherEditor.close();
 }
 
