@@ -23,6 +23,7 @@
 
 class CPFileInfo;
 class OROEQControl;
+class OROEnvelope;
 struct OROFileEvent;
 struct OROFolderEvent;
 class ZCtrlPageGroup;
@@ -166,15 +167,11 @@ public:
     // The thread that opened the editor; the pushes are taken only on it.
     void setWindowThread(std::thread::id thread) { _windowThread = thread; }
 
-    // What the pushes left (kept until the displays show them on the controls).
-    static bool isShownId(int id) { return id >= 0 && id <= kLastParamId; }
-    float shownValue(int id) const { return isShownId(id) ? _values[id] : 0.0f; }
-    const std::string& shownText(int id) const;
-    const std::string& shownPresetName() const { return _presetName; }
-    bool processingShown() const { return _processing; }
+    // How often the pushes and the meter clock reached the window (for inspection).
     int updateCount() const { return _updates; }
-    float meterLevel(int meter) const { return meter >= 0 && meter < 4 ? _meters[meter] : 0.0f; }
     int meterUpdates() const { return _meterUpdates; }
+    // The host's knob mode that the setting "from host" follows (0 without an editor shell).
+    int hostKnobMode() const;
 
     // --- Preset, model and import actions (OROWindowActions.cpp) ---
     void onPresetChosen(const OROFileEvent& event);
@@ -250,13 +247,21 @@ private:
     std::atomic<std::thread::id> _windowThread{std::thread::id()};
     std::atomic<int> _heldButtons{0};
 
-    float _values[kLastParamId + 1] = {};
-    std::string _texts[kLastParamId + 1];
-    std::string _presetName;
-    bool _processing = false;
     int _updates = 0;
-    float _meters[4] = {};
     int _meterUpdates = 0;
+
+    // Connection and handler helpers.
+    // The control of that name (null name: the first of the class), inside the control inName of
+    // class inClass when one is named.
+    ZCtrlBase* findIn(const char* name, const char* cls, const char* inName, const char* inClass) const;
+    // Files the link of one row of the link table (kind: the table's link kind).
+    void fileLink(const char* name, int kind, int index);
+    // The envelope whose signals the window follows.
+    OROEnvelope* connectedEnvelope() const;
+    // An edit of the user: through the parameter model, so that the host sees it as automation.
+    void writeAutomated(int id, float value);
+    // Sets or clears a RevMode bit from a composer button's state.
+    void setRevModeBit(int bit, ZCtrlBase* button);
 
     // Window build, pages and knob binding helpers.
     void takeCurrentTopPage();

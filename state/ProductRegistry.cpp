@@ -47,8 +47,7 @@ std::string readRegistryString(const std::string& keyPath, std::string& out, con
 
 bool writeRegistryValue(const std::string& keyPath, const char* /*section*/, const char* valueName,
                         const CPValue& value) {
-    registrySetString(keyPath.c_str(), valueName, value.toString().c_str());
-    return true;
+    return registrySetString(keyPath.c_str(), valueName, value.toString().c_str()) == kRegistryOK;
 }
 
 std::string contentFolder() {

@@ -22,7 +22,8 @@ bool readRegistryValue(const std::string& keyPath, const char* section, const ch
 // out receives the same text.
 std::string readRegistryString(const std::string& keyPath, std::string& out, const char* section,
                                const char* valueName, const std::string& defaultText);
-// Writes value.toString(); the key is created when missing. Always true.
+// Writes value.toString(); the key is created when missing. False when the store cannot be
+// written.
 bool writeRegistryValue(const std::string& keyPath, const char* section, const char* valueName,
                         const CPValue& value);
 

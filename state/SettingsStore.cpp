@@ -132,14 +132,15 @@ void SettingsStore::setString(int id, const char* text) {
     _strings[id - kFirstString] = text ? text : "";
 }
 
-void SettingsStore::saveToRegistry() const {
-    writeRegistryValue(_keyPath, kSection, "Aux1Assignment", CPValue(static_cast<int>(_auxCtrl1Assignment)));
-    writeRegistryValue(_keyPath, kSection, "Aux2Assignment", CPValue(static_cast<int>(_auxCtrl2Assignment)));
-    writeRegistryValue(_keyPath, kSection, "ImportTrueStereo", CPValue(_importStereoSwitch));
-    writeRegistryValue(_keyPath, kSection, "RestoreGlobalsInPreset", CPValue(_restoreGlobalsInPreset));
-    writeRegistryValue(_keyPath, kSection, "LatencyMode", CPValue(static_cast<int>(_latencyMode)));
-    writeRegistryValue(_keyPath, kSection, "KnobMode", CPValue(static_cast<int>(_knobMode)));
-    writeRegistryValue(_keyPath, kSection, "ToolTipEnable", CPValue(_toolTipEnable));
+bool SettingsStore::saveToRegistry() const {
+    bool written = writeRegistryValue(_keyPath, kSection, "Aux1Assignment", CPValue(static_cast<int>(_auxCtrl1Assignment)));
+    written &= writeRegistryValue(_keyPath, kSection, "Aux2Assignment", CPValue(static_cast<int>(_auxCtrl2Assignment)));
+    written &= writeRegistryValue(_keyPath, kSection, "ImportTrueStereo", CPValue(_importStereoSwitch));
+    written &= writeRegistryValue(_keyPath, kSection, "RestoreGlobalsInPreset", CPValue(_restoreGlobalsInPreset));
+    written &= writeRegistryValue(_keyPath, kSection, "LatencyMode", CPValue(static_cast<int>(_latencyMode)));
+    written &= writeRegistryValue(_keyPath, kSection, "KnobMode", CPValue(static_cast<int>(_knobMode)));
+    written &= writeRegistryValue(_keyPath, kSection, "ToolTipEnable", CPValue(_toolTipEnable));
+    return written;
 }
 
 void SettingsStore::writeFullTail(CPBinaryOutputStream& body, const char* programName) const {

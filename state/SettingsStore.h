@@ -32,8 +32,9 @@ public:
     // Ids 93 to 99; other ids are ignored. A null text counts as empty.
     void setString(int id, const char* text);
 
-    // Writes the seven registry values from the current fields.
-    void saveToRegistry() const;
+    // Writes the seven registry values from the current fields; false when one of them could not
+    // be written.
+    bool saveToRegistry() const;
 
     // Preset streams. Every value reaches the target through PresetTarget::applyParameter; the
     // store's own fields are written directly, so that a loaded stream never writes the registry.

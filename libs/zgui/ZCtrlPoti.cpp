@@ -2,6 +2,7 @@
 
 #include "CPWidget.h"
 #include "ZGraphicAnimation.h"
+#include "ZWindow.h"
 
 #include <cmath>
 
@@ -83,6 +84,11 @@ ZGraphicAnimation* ZCtrlPoti::animation() {
     return new ZGraphicAnimation(&_graphics, "Animation");
 }
 
+int ZCtrlPoti::mouseMode() {
+    const ZWindow* w = findWindow();
+    return w != nullptr && w->hasKnobMouseMode() ? w->knobMouseMode() : sMouseMode;
+}
+
 void ZCtrlPoti::anchorAt(const ZMouseEvent& e) {
     _anchorX = e.localX;
     _anchorY = e.localY;
@@ -111,7 +117,8 @@ void ZCtrlPoti::mouseMove(ZMouseEvent& e) {
     if (!(e.buttons & kButtonLeft))
         return;
     const bool shift = (modifiers & kShift) != 0;
-    if (sMouseMode == 2) {
+    const int mode = mouseMode();
+    if (mode == 2) {
         const int dy = e.localY - _anchorY;
         changeValue(_anchorValue - static_cast<float>(dy) * (shift ? kFineLinearStep : kLinearStep));
         anchorAt(e);
@@ -119,13 +126,13 @@ void ZCtrlPoti::mouseMove(ZMouseEvent& e) {
     }
     const int w = width();
     const int h = height();
-    if (sMouseMode == 0 && !shift) {
+    if (mode == 0 && !shift) {
         const double a = angleOf(e.localX, e.localY, w, h);
         if (a >= kPi / 4.0 && a <= 7.0 * kPi / 4.0)
             changeValue(static_cast<float>((a - kPi / 4.0) * kValuePerRadian));
         else
             changeValue(_value > 0.5f ? 1.0f : 0.0f);
-    } else if (sMouseMode == 0 || sMouseMode == 1) {
+    } else if (mode == 0 || mode == 1) {
         double d = angleOf(e.localX, e.localY, w, h) - angleOf(_anchorX, _anchorY, w, h);
         if (d > kPi)
             d -= 2.0 * kPi;

@@ -11,8 +11,9 @@ class ZGraphicAnimation;
 // in from a parameter never comes back as a change.
 class ZCtrlPoti : public ZCtrlBase {
 public:
-    // How dragging turns every knob (written by the editor): 0 circular absolute (with Shift
-    // circular relative and fine), 1 circular relative, 2 linear; any other value disables dragging.
+    // How dragging turns a knob: 0 circular absolute (with Shift circular relative and fine),
+    // 1 circular relative, 2 linear; any other value disables dragging. A window that sets its
+    // own mode (ZWindow::setKnobMouseMode) drags its knobs in that one; the others use this.
     static int sMouseMode;
 
     explicit ZCtrlPoti(ZCtrlBase* parent = nullptr, const char* name = nullptr);
@@ -43,6 +44,8 @@ public:
     static double angleOf(int x, int y, int w, int h);
 
 private:
+    // The drag mode of the knob's window, else sMouseMode.
+    int mouseMode();
     void anchorAt(const ZMouseEvent& e);
     // setValue, and valueChanged when the value changed.
     void changeValue(float v);

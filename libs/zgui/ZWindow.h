@@ -114,6 +114,14 @@ public:
     int waitingButtons() const { return _waitingForUpEvent.buttons; }
     bool editMode() const { return _editMode; }
     CPSignal& windowFocusChangedSignal() { return _focusChangedSignalOfWindow; }
+    // How the knobs of this window are dragged (the values of ZCtrlPoti::sMouseMode); until it is
+    // set, they follow ZCtrlPoti::sMouseMode.
+    void setKnobMouseMode(int mode) {
+        _knobMouseMode = mode;
+        _hasKnobMouseMode = true;
+    }
+    bool hasKnobMouseMode() const { return _hasKnobMouseMode; }
+    int knobMouseMode() const { return _knobMouseMode; }
     // The dirty list in order (for inspection).
     std::vector<ZRect> dirtyRects() const;
     struct Region {
@@ -151,4 +159,6 @@ private:
         int buttons = 0;
     } _waitingForUpEvent;
     CPSignal _focusChangedSignalOfWindow;
+    int _knobMouseMode = 0;
+    bool _hasKnobMouseMode = false;
 };

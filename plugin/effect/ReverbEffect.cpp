@@ -348,6 +348,9 @@ VstInt32 ReverbEffect::setChunk(void* data, VstInt32 byteSize, bool isPreset) {
     }
     CPMemBinaryInputStream in(data, byteSize);
     finishChunkRead(settingsStore.readChunk(in, *this, !isPreset, false));
+    // Only a whole state carries the settings and the editor's view state.
+    if (!isPreset)
+        settingsRefresh = true;
     fullRefresh = true;
     return 1;
 }
@@ -444,6 +447,8 @@ VstInt32 ReverbEffect::fxIdle() {
     if (serve && fullRefresh.exchange(false)) {
         pushParamsToGUI();
         pushStringParamsToGUI();
+        if (settingsRefresh.exchange(false))
+            pushSettingsToGUI();
     }
     if (serve && nameChanged.exchange(false)) {
         if (window != nullptr)

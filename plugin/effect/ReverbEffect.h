@@ -162,6 +162,8 @@ private:
     bool editOpen[kNumHostParams];
     // Set by chunk and program calls on whatever thread the host uses; served by the idle call.
     std::atomic<bool> fullRefresh{false};
+    // With fullRefresh: the restored state holds settings and a view state for the editor too.
+    std::atomic<bool> settingsRefresh{false};
     std::vector<uint8_t> chunkBuffer; // the chunk last handed to the host
     uint32_t lastIdleTick = 0;
     std::atomic<bool> processed{false};

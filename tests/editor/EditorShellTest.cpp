@@ -8,6 +8,8 @@
 #include "CPRegistry.h"
 #include "CPTimer.h"
 #include "ProductRegistry.h"
+#include "ZCtrlButton.h"
+#include "ZCtrlPoti.h"
 #include "ZCtrlTextEdit.h"
 #include "os/CPOSBackend.h"
 #include "os/headless/CPHeadlessScreen.h"
@@ -28,6 +30,18 @@ namespace {
 
 using vst::ERect;
 using vst::VstKeyCode;
+
+ZCtrlPoti* knob(OROWindow& window, const char* name) {
+    auto* found = static_cast<ZCtrlPoti*>(window.findChild(name, "ZCtrlPoti"));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+ZCtrlButton* button(OROWindow& window, const char* name) {
+    auto* found = static_cast<ZCtrlButton*>(window.findChild(name, "ZCtrlButton"));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
 
 class EditorShell : public ::testing::Test {
 protected:
@@ -100,7 +114,7 @@ TEST_F(EditorShell, OpensAsAChildOfTheHostsWindowAndReopensWithItsTree) {
     EXPECT_EQ(rect->bottom, 410);
     ZCtrlBase* field = editor.editorWindow().findChild("~PresetName", "ZCtrlTextEdit");
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(editor.editorWindow().shownPresetName(), "Large Studio") << "the first build shows the state";
+    EXPECT_EQ(static_cast<ZCtrlTextEdit*>(field)->text(), "Large Studio") << "the first build shows the state";
 
     editor.close();
     EXPECT_FALSE(editor.isOpen());
@@ -108,12 +122,12 @@ TEST_F(EditorShell, OpensAsAChildOfTheHostsWindowAndReopensWithItsTree) {
     EXPECT_EQ(editor.hostPlaceholder().window(), 0u) << "the host's window is forgotten";
     EXPECT_EQ(cposHeadlessWindowCount(), 1);
 
-    effect->setParameter(5, 0.75f);
+    effect->setParameter(0, 0.75f);
     ASSERT_TRUE(editor.open(hostHandle()));
     ASSERT_TRUE(cposHeadlessWindowInfo(editorHandle(), info));
     EXPECT_EQ(info.parent, hostWindow.window());
     EXPECT_EQ(editor.editorWindow().findChild("~PresetName", "ZCtrlTextEdit"), field) << "the tree stays";
-    EXPECT_FLOAT_EQ(editor.editorWindow().shownValue(5), 0.75f) << "values pushed while closed";
+    EXPECT_FLOAT_EQ(knob(editor.editorWindow(), "~InGain")->value(), 0.75f) << "values pushed while closed";
     editor.close();
 }
 
@@ -303,12 +317,13 @@ TEST_F(EditorShell, UpdatesFromAnotherThreadOnlySetFlagsServedAtIdle) {
     PluginEditor& editor = make();
     ASSERT_TRUE(editor.open(hostHandle()));
     OROWindow& window = editor.editorWindow();
+    const float shown = knob(window, "~InGain")->value();
     const int updates = window.updateCount();
     // Levels 1 (user interface) and 4 (offline) would update at once, but not from this thread.
     for (int level : {vst::kVstProcessLevelUser, vst::kVstProcessLevelOffline, vst::kVstProcessLevelRealtime}) {
         gEditorHost.processLevel = level;
         std::thread other([&] {
-            effect->setParameter(5, 0.625f);
+            effect->setParameter(0, 0.625f);
             effect->setParameter(toIndex(ParamId::InputMono2All), 1.0f);
             vst::VstSpeakerArrangement mono{};
             mono.numChannels = 1;
@@ -317,11 +332,13 @@ TEST_F(EditorShell, UpdatesFromAnotherThreadOnlySetFlagsServedAtIdle) {
         });
         other.join();
         EXPECT_EQ(window.updateCount(), updates) << "level " << level;
+        EXPECT_EQ(knob(window, "~InGain")->value(), shown) << "level " << level;
+        EXPECT_EQ(button(window, "~BTMonoIn")->value(), 0) << "level " << level;
     }
     gEditorHost.processLevel = vst::kVstProcessLevelUser;
     effect->fxIdle();
-    EXPECT_FLOAT_EQ(window.shownValue(5), 0.625f);
-    EXPECT_FLOAT_EQ(window.shownValue(toIndex(ParamId::InputMono2All)), 1.0f);
+    EXPECT_FLOAT_EQ(knob(window, "~InGain")->value(), 0.625f);
+    EXPECT_EQ(button(window, "~BTMonoIn")->value(), 1);
 
     // Ids outside 0-116 never reach the window, on any thread.
     const int served = window.updateCount();
@@ -404,7 +421,9 @@ TEST_F(EditorShell, ClosingTheEditorWhileADialogRunsIsSafe) {
     closing.editor = &editor;
     closing.host = &hostWindow;
     CPDialogBackend* previous = cpSetDialogBackend(&closing);
+    const int updates = editor.editorWindow().updateCount();
     effect->setParameterFromText(toIndex(ParamId::ModFileName), "Models/Missing.hdir");
+    EXPECT_GT(editor.editorWindow().updateCount(), updates) << "the closed window still takes the text";
     effect->fxIdle();
     editor.idle();
     cpSetDialogBackend(previous);
@@ -418,7 +437,7 @@ TEST_F(EditorShell, ClosingTheEditorWhileADialogRunsIsSafe) {
     second.show();
     ASSERT_NE(second.window(), 0u);
     ASSERT_TRUE(editor.open(reinterpret_cast<void*>(second.window())));
-    EXPECT_EQ(editor.editorWindow().shownText(toIndex(ParamId::ModFileName)), "Models/Missing.hdir");
+    EXPECT_STREQ(effect->getParameterString(toIndex(ParamId::ModFileName)), "Models/Missing.hdir");
     editor.close();
     second.destroyWindow();
 }

@@ -168,11 +168,12 @@ TEST_F(HostEditor, OpensTheEditorAndSavesAScreenshotOfIt) {
     ASSERT_EQ(raw.size(), (1 + 3 * 750u) * 410u);
     // The editor's own pixels, not the host window's black: the presets page's info panel, the
     // header behind a tab, the name field (the layout's colours, within the rounding of their
-    // opacity).
+    // opacity) with the program's name in it.
     EXPECT_PRED2(closeColour, pngPixel(raw, 750, 300, 200), 0x23272Du);
     EXPECT_PRED2(closeColour, pngPixel(raw, 750, 300, 30), 0x1F2227u);
     EXPECT_PRED2(closeColour, pngPixel(raw, 750, 700, 20), 0x111316u);
-    EXPECT_EQ(pixelsUnlike(raw, 750, 600, 10, 740, 30, 0x111316u), 0) << "the name field is empty";
+    EXPECT_GT(pixelsUnlike(raw, 750, 600, 10, 740, 30, 0x111316u), 0)
+        << "the name field shows the program's name";
 }
 
 TEST_F(HostEditor, AClickAndTypingOnTheXServerReachTheEditorsField) {

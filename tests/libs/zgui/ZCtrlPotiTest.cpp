@@ -339,6 +339,38 @@ TEST_F(Knob, LinearStepsAreTheSinglePrecisionConstants) {
     EXPECT_EQ(knob->value(), (0.25f - -10.0f * 0.005f) - -10.0f * 0.0005f);
 }
 
+TEST_F(Knob, AWindowWithItsOwnModeDragsItsKnobsInIt) {
+    // The process-wide mode says circular; this window says linear, then disables dragging.
+    ZCtrlPoti::sMouseMode = 0;
+    EXPECT_FALSE(win->hasKnobMouseMode());
+    win->setKnobMouseMode(2);
+    knob->setValue(0.25f);
+    down(35, 35);
+    drag(35, 25);
+    EXPECT_EQ(knob->value(), 0.25f - -10.0f * 0.005f) << "linear";
+    up(35, 25);
+    win->setKnobMouseMode(3);
+    down(35, 35);
+    drag(65, 35);
+    EXPECT_EQ(knob->value(), 0.25f - -10.0f * 0.005f) << "no drag mode";
+    up(65, 35);
+    EXPECT_EQ(ZCtrlPoti::sMouseMode, 0);
+
+    // A knob of another window follows the process-wide mode.
+    auto* other = new RecordingWindow(&log);
+    other->setSize(ZSize(100, 100));
+    other->show();
+    auto* free = new ZCtrlPoti(other, "free");
+    free->setPosition(ZPoint(10, 10));
+    free->setSize(ZSize(70, 70));
+    free->setValue(0.25f);
+    other->onLButtonDown(mouse(kButtonLeft, wx(35), wy(35)));
+    other->onMouseMove(mouse(kButtonLeft, wx(35), wy(25)));
+    EXPECT_NE(free->value(), 0.25f - -10.0f * 0.005f) << "circular, not linear";
+    other->onLButtonUp(mouse(0, wx(35), wy(25)));
+    other->release();
+}
+
 TEST_F(Knob, ButtonEventsItDoesNotHandleReachTheParent) {
     down(20, 30);
     EXPECT_EQ(win->focus(), knob);

@@ -1,0 +1,335 @@
+// The editor window's build, pages, edit sections, composer views, about page and view state,
+// on the real layout with a real effect.
+#include "PagesWindowFixture.h"
+
+#include "OROEQControl.h"
+#include "ZCtrlComboBox.h"
+#include "ZCtrlList.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+using Slots = std::array<int, 5>;
+constexpr int kPlayImportIR = toIndex(ParamId::PlayImportIR);
+
+class WindowPages : public PagesWindow {
+protected:
+    // Clicks a page or section button; until the window is connected to it, runs its handler too.
+    void press(const char* name, void (OROWindow::*handler)()) {
+        click(name);
+        if (!button(name)->clicked().isConnected(static_cast<OROWindow*>(&window())))
+            (window().*handler)();
+    }
+    void pressSection(const char* name, int section) {
+        click(name);
+        if (!button(name)->clicked().isConnected(static_cast<OROWindow*>(&window())))
+            window().selectEditSection(section);
+    }
+    float playImportIR() { return effect->getParameter(kPlayImportIR); }
+    std::vector<std::string> comboRows(const char* name) {
+        std::vector<std::string> rows;
+        auto* combo = dynamic_cast<ZCtrlComboBox*>(control(name, "ZCtrlComboBox"));
+        EXPECT_NE(combo, nullptr) << name;
+        if (combo == nullptr || combo->list() == nullptr)
+            return rows;
+        for (int i = 0; i < combo->list()->model().rowCount(); ++i)
+            rows.push_back(combo->list()->model().rowAt(i)->firstText());
+        return rows;
+    }
+};
+
+TEST_F(WindowPages, TheFirstBuildShowsThePresetsPageAndTheEarlySection) {
+    open();
+    EXPECT_EQ(mainPages()->page(), 0);
+    EXPECT_EQ(window().topPage(), 0);
+    EXPECT_EQ(window().editSection(), kEditEarly);
+    EXPECT_EQ(editPages()->page(), 0);
+    EXPECT_EQ(slots(), (Slots{1, 2, 3, 33, 34}));
+    EXPECT_TRUE(visible("PagePresets", "ZCtrlPage"));
+    EXPECT_FALSE(visible("~PageEditEQ", "ZCtrlPage"));
+    EXPECT_FALSE(visible("~PageAbout", "ZCtrlPage"));
+}
+
+TEST_F(WindowPages, WithPlayImportIROnTheFirstOpenShowsTheImportPage) {
+    effect->setParameter(kPlayImportIR, 1.0f);
+    open();
+    EXPECT_EQ(mainPages()->page(), 2);
+    EXPECT_EQ(window().topPage(), 2);
+    EXPECT_TRUE(visible("~PageImport", "ZCtrlPage"));
+    EXPECT_EQ(slots(), (Slots{0, 0, 26, 0, 0}));
+    EXPECT_FLOAT_EQ(playImportIR(), 1.0f);
+}
+
+TEST_F(WindowPages, PageButtonsShowTheirPageSetTopPagePlayImportIRAndTheSlots) {
+    open();
+    setRevMode(0);
+    struct Row {
+        const char* button;
+        void (OROWindow::*handler)();
+        const char* page;
+        int index;
+        int topPage; // -1: as before
+        float playImportIR;
+        Slots slots;
+    };
+    const Row rows[] = {
+        {"~BTPagePresets", &OROWindow::showPresetsPage, "PagePresets", 0, 0, 0.0f, {1, 2, 3, 33, 34}},
+        {"~BTPageEdit", &OROWindow::showEditPage, "~PageEdit", 1, 1, 0.0f, {31, 1, 4, 5, 32}},
+        {"~BTPageImport", &OROWindow::showImportPage, "~PageImport", 2, -1, 1.0f, {0, 0, 26, 0, 0}},
+        {"~BTPageSetup", &OROWindow::showSetupPage, "~PageSetup", 3, 3, 0.0f, {0, 0, 0, 0, 0}},
+    };
+    for (const Row& from : rows) {
+        for (const Row& to : rows) {
+            press(from.button, from.handler);
+            const int before = window().topPage();
+            press(to.button, to.handler);
+            SCOPED_TRACE(std::string(from.button) + " -> " + to.button);
+            EXPECT_EQ(mainPages()->page(), to.index);
+            EXPECT_TRUE(visible(to.page, "ZCtrlPage"));
+            EXPECT_EQ(window().topPage(), to.topPage < 0 ? before : to.topPage);
+            EXPECT_FLOAT_EQ(playImportIR(), to.playImportIR);
+            EXPECT_EQ(slots(), to.slots);
+        }
+    }
+}
+
+TEST_F(WindowPages, EditSectionsSetTheSubPageAndTheSlotsForEachRevMode) {
+    open();
+    press("~BTPageEdit", &OROWindow::showEditPage);
+    struct Row {
+        const char* button;
+        int section;
+        int mode;
+        int subPage;
+        Slots slots;
+    };
+    const Row rows[] = {
+        {"~BTEarlyRef", 1, 0, 0, {31, 1, 4, 5, 32}}, {"~BTEarlyRef", 1, 1, 0, {31, 1, 4, 5, 0}},
+        {"~BTEarlyRef", 1, 2, 0, {0, 1, 4, 5, 0}},   {"~BTEarlyRef", 1, 3, 0, {0, 1, 4, 5, 0}},
+        {"~BTTail", 2, 0, 1, {6, 7, 8, 9, 10}},      {"~BTTail", 2, 3, 1, {6, 7, 8, 9, 10}},
+        {"~BTEnvelope", 3, 0, 2, {11, 12, 13, 14, 15}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.button) + " in RevMode " + std::to_string(row.mode));
+        setRevMode(row.mode);
+        pressSection(row.button, row.section);
+        EXPECT_EQ(window().editSection(), row.section);
+        EXPECT_EQ(editPages()->page(), row.subPage);
+        EXPECT_TRUE(visible("~PageEdit", "ZCtrlPage"));
+        EXPECT_FALSE(visible("~PageEditEQ", "ZCtrlPage"));
+        EXPECT_EQ(slots(), row.slots);
+    }
+}
+
+TEST_F(WindowPages, TheEQOverlayReplacesTheEditPageAndItsBackButtonReturnsToTheSection) {
+    open();
+    press("~BTPageEdit", &OROWindow::showEditPage);
+    pressSection("~BTTail", kEditTail);
+    press("~BTPageEQ", &OROWindow::showEQSection);
+    EXPECT_EQ(window().editSection(), 0x402);
+    EXPECT_FALSE(visible("~PageEdit", "ZCtrlPage"));
+    EXPECT_TRUE(visible("~PageEditEQ", "ZCtrlPage"));
+    auto* eq = dynamic_cast<OROEQControl*>(window().findChildOfClass("OROEQControl"));
+    ASSERT_NE(eq, nullptr);
+    ASSERT_EQ(eq->band(), 0);
+    EXPECT_EQ(slots(), (Slots{0, 16, 20, 0, 0})) << "the high shelf's frequency and gain";
+    render("Pages-edit-eq");
+
+    press("~BTEQBack", &OROWindow::leaveEQSection);
+    EXPECT_EQ(window().editSection(), kEditTail);
+    EXPECT_TRUE(visible("~PageEdit", "ZCtrlPage"));
+    EXPECT_FALSE(visible("~PageEditEQ", "ZCtrlPage"));
+    EXPECT_EQ(slots(), (Slots{6, 7, 8, 9, 10}));
+}
+
+TEST_F(WindowPages, ARestoredEQOverlayOpensOnTheEQPageWithTheBandsSlots) {
+    open();
+    window().setViewState(EditorViewState{1, 0x402, 0, 0});
+    window().applyViewState();
+    EXPECT_EQ(mainPages()->page(), 1);
+    EXPECT_EQ(editPages()->page(), 1);
+    EXPECT_FALSE(visible("~PageEdit", "ZCtrlPage"));
+    EXPECT_TRUE(visible("~PageEditEQ", "ZCtrlPage"));
+    EXPECT_EQ(slots(), (Slots{0, 16, 20, 0, 0}));
+    press("~BTEQBack", &OROWindow::leaveEQSection);
+    EXPECT_EQ(window().editSection(), kEditTail);
+    EXPECT_EQ(slots(), (Slots{6, 7, 8, 9, 10}));
+}
+
+TEST_F(WindowPages, TheComposerViewsFollowTheRevModeBits) {
+    open();
+    press("~BTPageEdit", &OROWindow::showEditPage);
+    for (int mode = 0; mode < 4; ++mode) {
+        SCOPED_TRACE("RevMode " + std::to_string(mode));
+        setRevMode(mode);
+        window().applyEditSection();
+        const bool early = (mode & 2) != 0;
+        const bool tail = (mode & 1) != 0;
+        ZCtrlBase* earlyPage = window().findPage("~PageEditEarly");
+        ZCtrlBase* tailPage = window().findPage("~PageEditTail");
+        ASSERT_NE(earlyPage, nullptr);
+        ASSERT_NE(tailPage, nullptr);
+        EXPECT_EQ(earlyPage->findChild("~ComposerGroup", "ZCtrlGroup")->isVisible(), early);
+        EXPECT_EQ(earlyPage->findChildOfClass("OROSampleControl")->isVisible(), !early);
+        EXPECT_EQ(earlyPage->findChild("~ERPresetList", "OROPresetBrowser")->isVisible(), !early);
+        EXPECT_EQ(tailPage->findChild("~TailRenderGroup", "ZCtrlGroup")->isVisible(), tail);
+        EXPECT_EQ(tailPage->findChildOfClass("OROSampleControl")->isVisible(), !tail);
+        EXPECT_EQ(tailPage->findChild("~IRTailPresetList", "OROPresetBrowser")->isVisible(), !tail);
+        EXPECT_EQ(tailPage->findChild("~RenderTailPresetList", "OROPresetBrowser")->isVisible(), tail);
+    }
+    setRevMode(2);
+    window().applyEditSection();
+    render("Pages-edit-early-composer");
+}
+
+TEST_F(WindowPages, TheAboutButtonTogglesAndTheCloseButtonReturns) {
+    open();
+    press("~BTPageSetup", &OROWindow::showSetupPage);
+    press("~BTAbout", &OROWindow::showAboutPage);
+    EXPECT_EQ(mainPages()->page(), 4);
+    EXPECT_TRUE(visible("~PageAbout", "ZCtrlPage"));
+    EXPECT_EQ(window().aboutReturnPage(), 3);
+    EXPECT_EQ(window().topPage(), 3) << "the about page is not a top page";
+    render("Pages-about");
+    press("~BTAbout", &OROWindow::showAboutPage);
+    EXPECT_EQ(mainPages()->page(), 3);
+    EXPECT_FALSE(visible("~PageAbout", "ZCtrlPage"));
+
+    press("~BTAbout", &OROWindow::showAboutPage);
+    press("~BTCloseAbout", &OROWindow::closeAboutPage);
+    EXPECT_EQ(mainPages()->page(), 3);
+    EXPECT_EQ(window().topPage(), 3);
+}
+
+TEST_F(WindowPages, LeavingTheAboutPageForTheEditPageKeepsTheEQOverlay) {
+    open();
+    press("~BTPageEdit", &OROWindow::showEditPage);
+    press("~BTPageEQ", &OROWindow::showEQSection);
+    press("~BTAbout", &OROWindow::showAboutPage);
+    EXPECT_FALSE(visible("~PageEditEQ", "ZCtrlPage"));
+    press("~BTAbout", &OROWindow::showAboutPage);
+    EXPECT_EQ(mainPages()->page(), 1);
+    EXPECT_FALSE(visible("~PageEdit", "ZCtrlPage"));
+    EXPECT_TRUE(visible("~PageEditEQ", "ZCtrlPage"));
+}
+
+TEST_F(WindowPages, FinishLoadFillsTheCombosTheVersionAndThePatternButtons) {
+    open();
+    const std::vector<std::string> aux = {"none",      "ER/Tail Balance", "Spread",    "Low Freq",  "Low Time",
+                                          "High Time", "High Freq",       "HS Freq",   "Mid1 Freq", "Mid2 Freq",
+                                          "LS Freq",   "HS Gain",         "Mid1 Gain", "Mid2 Gain", "LS Gain",
+                                          "Mid1 Q",    "Mid2 Q"};
+    EXPECT_EQ(comboRows("~AuxCtrl1"), aux);
+    EXPECT_EQ(comboRows("~AuxCtrl2"), aux);
+    EXPECT_EQ(comboRows("~PresetSize"), (std::vector<std::string>{"Tiny", "Small", "Medium", "Large", "Huge"}));
+    EXPECT_EQ(comboRows("~CPUcharge"), (std::vector<std::string>{"High (0)", "Med (2k)", "Low (8k)"}));
+    EXPECT_EQ(comboRows("~KnobMode"), (std::vector<std::string>{"Circular", "RelCircular", "Linear", "from host"}));
+    const std::vector<std::string> types = comboRows("~PresetType");
+    ASSERT_EQ(types.size(), 41u);
+    EXPECT_EQ(types.front(), "Ambience");
+    EXPECT_EQ(types[14], "Concert Hall");
+    EXPECT_EQ(types[30], "Scoring Stage");
+    EXPECT_EQ(types.back(), "User2");
+
+    ZCtrlBase* about = control("~AboutTextGroup", "ZCtrlGroup");
+    ASSERT_NE(about, nullptr);
+    auto* version = dynamic_cast<ZGraphicText*>(about->graphics().findChild("~Version", "ZGraphicText"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->text(), "1.0.0");
+    EXPECT_GT(version->width(), 0);
+
+    ZCtrlBase* composer = control("~ComposerGroup", "ZCtrlGroup");
+    ASSERT_NE(composer, nullptr);
+    for (int i = 0; i < 15; ++i) {
+        ZCtrlBase* b = composer->findChild(std::to_string(i), "ZCtrlButton");
+        ASSERT_NE(b, nullptr) << i;
+        auto* text = dynamic_cast<ZGraphicText*>(b->graphics().findChildOfClass("ZGraphicText"));
+        ASSERT_NE(text, nullptr) << i;
+        EXPECT_EQ(text->text(), kERPatternNames[i + 1]) << i;
+    }
+}
+
+TEST_F(WindowPages, RevModeIsClampedToItsFourModes) {
+    open();
+    struct Row {
+        float value;
+        int mode;
+    };
+    // The effect keeps host values in 0..1 (NaN as 0), so 0.5 and above read mode 4 and more.
+    const float inf = std::numeric_limits<float>::infinity();
+    const Row rows[] = {{0.0f, 0}, {0.06f, 0}, {0.07f, 1}, {0.125f, 1}, {0.25f, 2}, {0.375f, 3}, {0.4375f, 3},
+                        {0.5f, 3}, {1.0f, 3},  {-0.5f, 0}, {8.0f, 3},   {inf, 3},   {-inf, 0},   {std::nanf(""), 0}};
+    for (const Row& row : rows) {
+        effect->setParameter(toIndex(ParamId::RevMode), row.value);
+        EXPECT_EQ(window().revMode(), row.mode) << row.value;
+    }
+}
+
+struct ViewRow {
+    EditorViewState in;
+    EditorViewState out;
+};
+
+TEST(WindowViewState, StatesThatHideEveryWayBackFallBackToTheDefaults) {
+    const ViewRow rows[] = {
+        {{0, 1, 0, 0}, {0, 1, 0, 0}},           {{3, 3, 1, 1}, {3, 3, 1, 1}},
+        {{1, 0x402, 2, 3}, {1, 0x402, 2, 3}},   {{2, 0x401, 0, 0}, {2, 0x401, 0, 0}},
+        {{1, 0, 0, 0}, {0, 1, 0, 0}},           {{1, 4, 0, 0}, {0, 1, 0, 0}},
+        {{1, 0x102, 0, 0}, {0, 1, 0, 0}},       {{1, 0x202, 0, 0}, {0, 1, 0, 0}},
+        {{1, 0x302, 0, 0}, {0, 1, 0, 0}},       {{1, 0x502, 0, 0}, {0, 1, 0, 0}},
+        {{1, 0x400, 0, 0}, {0, 1, 0, 0}},       {{4, 2, 0, 0}, {0, 1, 0, 0}},
+        {{-1, 2, 0, 0}, {0, 1, 0, 0}},          {{0, 2, -1, 4}, {0, 2, 0, 0}},
+        {{3, 1, 1000000, -7}, {3, 1, 0, 0}},    {{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MAX}, {0, 1, 0, 0}},
+    };
+    for (const ViewRow& row : rows) {
+        const EditorViewState out = OROWindow::sanitizedViewState(row.in);
+        SCOPED_TRACE("in " + std::to_string(row.in.topPage) + " " + std::to_string(row.in.editSection) + " " +
+                     std::to_string(row.in.modelChannel) + " " + std::to_string(row.in.importChannel));
+        EXPECT_EQ(out.topPage, row.out.topPage);
+        EXPECT_EQ(out.editSection, row.out.editSection);
+        EXPECT_EQ(out.modelChannel, row.out.modelChannel);
+        EXPECT_EQ(out.importChannel, row.out.importChannel);
+    }
+}
+
+TEST_F(WindowPages, AnUnreachableRestoredStateShowsThePresetsPage) {
+    open();
+    press("~BTPageSetup", &OROWindow::showSetupPage);
+    window().setViewState(EditorViewState{2, 0x302, 9, 9});
+    window().applyViewState();
+    EXPECT_EQ(window().topPage(), 0);
+    EXPECT_EQ(window().editSection(), kEditEarly);
+    EXPECT_EQ(window().modelChannel(), 0);
+    EXPECT_EQ(window().importChannel(), 0);
+    EXPECT_EQ(mainPages()->page(), 0);
+    EXPECT_EQ(slots(), (Slots{1, 2, 3, 33, 34}));
+    press("~BTPageEdit", &OROWindow::showEditPage);
+    EXPECT_TRUE(visible("~PageEdit", "ZCtrlPage")) << "the edit page is reachable again";
+}
+
+TEST_F(WindowPages, ARestoredViewStateIsShownByTheNextApply) {
+    open();
+    window().setViewState(EditorViewState{1, kEditEnvelope, 0, 0});
+    window().applyViewState();
+    EXPECT_EQ(mainPages()->page(), 1);
+    EXPECT_EQ(editPages()->page(), 2);
+    EXPECT_TRUE(visible("~PageEditEnvelope", "ZCtrlPage"));
+    EXPECT_EQ(slots(), (Slots{11, 12, 13, 14, 15}));
+    render("Pages-edit-envelope");
+}
+
+TEST_F(WindowPages, RendersThePages) {
+    open();
+    render("Pages-presets");
+    press("~BTPageEdit", &OROWindow::showEditPage);
+    render("Pages-edit-early");
+    press("~BTPageImport", &OROWindow::showImportPage);
+    render("Pages-import");
+    press("~BTPageSetup", &OROWindow::showSetupPage);
+    render("Pages-setup");
+}
+
+} // namespace
