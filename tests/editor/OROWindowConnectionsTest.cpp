@@ -247,6 +247,43 @@ TEST_F(EditorWindowTest, ClearEmptiesTheThreeImportFiles) {
         EXPECT_STREQ(effect->getParameterString(toIndex(id)), "") << toIndex(id);
 }
 
+struct ChannelCase {
+    const char* section;
+    const char* button;
+    float stereoMode;
+    std::vector<int> channels; // the shown channel after each click
+};
+
+TEST_F(EditorWindowTest, ChannelButtonsCycleTheModelsChannels) {
+    // A plain four-channel user model.
+    ModelBytes model;
+    model.header();
+    for (int channel = 0; channel < 4; ++channel)
+        model.samples(channel, std::vector<float>(64, 0.25f * static_cast<float>(channel + 1)));
+    model.save(content.folder() + "user/four.irm");
+    effect->setParameterFromText(toIndex(ParamId::ModFileName), "user/four.irm");
+    ASSERT_EQ(effect->loadedModelStore().channelCount(), 4);
+    effect->setParameter(toIndex(ParamId::RevMode), 0.0f);
+    showPage("~BTPageEdit");
+    const ChannelCase cases[] = {
+        {"~BTEarlyRef", "~BTERChannel", 0.0f, {1, 0, 1}},
+        {"~BTTail", "~BTRTChannel", 1.0f, {1, 2, 3, 0}},
+        {"~BTEnvelope", "~BTEnvChannel", 1.0f, {1, 2}},
+    };
+    for (const ChannelCase& c : cases) {
+        effect->setParameter(toIndex(ParamId::IRStereoMode), c.stereoMode);
+        window().setViewState(EditorViewState{1, 1, 0, 0});
+        click(button(c.section));
+        std::vector<int> shown;
+        for (std::size_t i = 0; i < c.channels.size(); ++i) {
+            click(button(c.button));
+            shown.push_back(window().modelChannel());
+        }
+        EXPECT_EQ(shown, c.channels) << c.button;
+    }
+    EXPECT_TRUE(takeLog().empty()) << "a view choice is no automation";
+}
+
 TEST_F(EditorWindowTest, TheModelListsSaveButtonIsNotConnected) {
     for (const char* list : {"~ERPresetList", "~IRTailPresetList"}) {
         auto* browser = window().findChild(list, "OROPresetBrowser");

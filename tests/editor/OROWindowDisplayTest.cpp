@@ -110,9 +110,11 @@ TEST_F(EditorWindowTest, TheLatencyModeShowsItsRow) {
 }
 
 TEST_F(EditorWindowTest, AuxAssignmentsRoundHalfAwayFromZeroAndMinusOneShowsNone) {
+    // 0 is the empty caption (the combo shows no text); -1 and every index outside the table
+    // is "none".
     const ChoiceCase cases[] = {
-        {5.0f, "Spread"}, {-1.0f, "none"}, {9.0f, "High Time"}, {4.5f, "Spread"},
-        {-0.4f, "none"},  {-1.5f, "none"}, {1e10f, "none"},     {kNaN, "none"},
+        {5.0f, "Spread"}, {-1.0f, "none"}, {9.0f, "High Time"}, {4.5f, "Spread"}, {-0.4f, ""},
+        {-1.5f, "none"},  {1e10f, "none"}, {kNaN, ""},          {35.0f, "none"},
     };
     for (const ChoiceCase& c : cases) {
         window().updateParameter(toIndex(ParamId::AuxCtrl1Assignment), c.value);
@@ -323,6 +325,8 @@ TEST_F(EditorWindowTest, AChunkRestoreShowsEverySettingAndTheViewState) {
     EXPECT_EQ(restored.topPage, 3);
     EXPECT_EQ(restored.editSection, 2);
     EXPECT_EQ(restored.modelChannel, 1);
+    EXPECT_TRUE(w.findChild("~PageSetup", "ZCtrlPage")->isVisible()) << "the restored page is shown";
+    EXPECT_FALSE(w.findChild("PagePresets", "ZCtrlPage")->isVisible());
     otherEditor.close();
 }
 

@@ -89,7 +89,8 @@ TEST_F(HostEditor, OpensTheEditorAndSavesAScreenshotOfIt) {
     EXPECT_PRED2(closeColour, pngPixel(raw, 750, 300, 200), 0x23272Du);
     EXPECT_PRED2(closeColour, pngPixel(raw, 750, 300, 30), 0x1F2227u);
     EXPECT_PRED2(closeColour, pngPixel(raw, 750, 700, 20), 0x111316u);
-    EXPECT_GT(pixelsUnlike(raw, 750, 600, 10, 740, 30, 0x111316u), 0) << "the name field shows the program's name";
+    EXPECT_GT(pixelsUnlike(raw, 750, 600, 10, 740, 30, 0x111316u), 0)
+        << "the name field shows the program's name";
 }
 
 TEST_F(HostEditor, AClickAndTypingOnTheXServerReachTheEditorsField) {
