@@ -21,9 +21,6 @@ protected:
     void SetUp() override {
         PagesWindow::SetUp();
         open();
-        // The defaults of the aux assignments: "High Time" and "High Freq".
-        window().setAuxAssignment(9, OROWindow::kAux1Caption, "~AuxCtrl1");
-        window().setAuxAssignment(10, OROWindow::kAux2Caption, "~AuxCtrl2");
     }
     // Which group's knob of slot i (1-5) is visible; None when no knob is.
     int shownGroup(int i) {
@@ -109,7 +106,8 @@ TEST_F(WindowKnobs, TheCaptionTableAndTheKnobStyles) {
     EXPECT_EQ(window().knobCaption(0).caption, "");
     EXPECT_EQ(window().knobCaption(1).caption, "Pre-Delay");
     EXPECT_EQ(window().knobCaption(32).caption, "ER/Tail-Cross");
-    EXPECT_EQ(window().knobCaption(33).caption, "High Time") << "filled by the aux assignment";
+    EXPECT_EQ(window().knobCaption(33).caption, "High Time") << "the default aux assignments";
+    EXPECT_EQ(window().knobCaption(34).caption, "High Freq");
     int auxCount = 0;
     for (int i = 0; i < 33; ++i)
         auxCount += window().knobCaption(i).auxSelectable ? 1 : 0;

@@ -17,17 +17,6 @@ constexpr int kPlayImportIR = toIndex(ParamId::PlayImportIR);
 
 class WindowPages : public PagesWindow {
 protected:
-    // Clicks a page or section button; until the window is connected to it, runs its handler too.
-    void press(const char* name, void (OROWindow::*handler)()) {
-        click(name);
-        if (!button(name)->clicked().isConnected(static_cast<OROWindow*>(&window())))
-            (window().*handler)();
-    }
-    void pressSection(const char* name, int section) {
-        click(name);
-        if (!button(name)->clicked().isConnected(static_cast<OROWindow*>(&window())))
-            window().selectEditSection(section);
-    }
     float playImportIR() { return effect->getParameter(kPlayImportIR); }
     std::vector<std::string> comboRows(const char* name) {
         std::vector<std::string> rows;
@@ -68,7 +57,6 @@ TEST_F(WindowPages, PageButtonsShowTheirPageSetTopPagePlayImportIRAndTheSlots) {
     setRevMode(0);
     struct Row {
         const char* button;
-        void (OROWindow::*handler)();
         const char* page;
         int index;
         int topPage; // -1: as before
@@ -76,16 +64,16 @@ TEST_F(WindowPages, PageButtonsShowTheirPageSetTopPagePlayImportIRAndTheSlots) {
         Slots slots;
     };
     const Row rows[] = {
-        {"~BTPagePresets", &OROWindow::showPresetsPage, "PagePresets", 0, 0, 0.0f, {1, 2, 3, 33, 34}},
-        {"~BTPageEdit", &OROWindow::showEditPage, "~PageEdit", 1, 1, 0.0f, {31, 1, 4, 5, 32}},
-        {"~BTPageImport", &OROWindow::showImportPage, "~PageImport", 2, -1, 1.0f, {0, 0, 26, 0, 0}},
-        {"~BTPageSetup", &OROWindow::showSetupPage, "~PageSetup", 3, 3, 0.0f, {0, 0, 0, 0, 0}},
+        {"~BTPagePresets", "PagePresets", 0, 0, 0.0f, {1, 2, 3, 33, 34}},
+        {"~BTPageEdit", "~PageEdit", 1, 1, 0.0f, {31, 1, 4, 5, 32}},
+        {"~BTPageImport", "~PageImport", 2, -1, 1.0f, {0, 0, 26, 0, 0}},
+        {"~BTPageSetup", "~PageSetup", 3, 3, 0.0f, {0, 0, 0, 0, 0}},
     };
     for (const Row& from : rows) {
         for (const Row& to : rows) {
-            press(from.button, from.handler);
+            click(from.button);
             const int before = window().topPage();
-            press(to.button, to.handler);
+            click(to.button);
             SCOPED_TRACE(std::string(from.button) + " -> " + to.button);
             EXPECT_EQ(mainPages()->page(), to.index);
             EXPECT_TRUE(visible(to.page, "ZCtrlPage"));
@@ -98,7 +86,7 @@ TEST_F(WindowPages, PageButtonsShowTheirPageSetTopPagePlayImportIRAndTheSlots) {
 
 TEST_F(WindowPages, EditSectionsSetTheSubPageAndTheSlotsForEachRevMode) {
     open();
-    press("~BTPageEdit", &OROWindow::showEditPage);
+    click("~BTPageEdit");
     struct Row {
         const char* button;
         int section;
@@ -115,7 +103,7 @@ TEST_F(WindowPages, EditSectionsSetTheSubPageAndTheSlotsForEachRevMode) {
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.button) + " in RevMode " + std::to_string(row.mode));
         setRevMode(row.mode);
-        pressSection(row.button, row.section);
+        click(row.button);
         EXPECT_EQ(window().editSection(), row.section);
         EXPECT_EQ(editPages()->page(), row.subPage);
         EXPECT_TRUE(visible("~PageEdit", "ZCtrlPage"));
@@ -126,9 +114,9 @@ TEST_F(WindowPages, EditSectionsSetTheSubPageAndTheSlotsForEachRevMode) {
 
 TEST_F(WindowPages, TheEQOverlayReplacesTheEditPageAndItsBackButtonReturnsToTheSection) {
     open();
-    press("~BTPageEdit", &OROWindow::showEditPage);
-    pressSection("~BTTail", kEditTail);
-    press("~BTPageEQ", &OROWindow::showEQSection);
+    click("~BTPageEdit");
+    click("~BTTail");
+    click("~BTPageEQ");
     EXPECT_EQ(window().editSection(), 0x402);
     EXPECT_FALSE(visible("~PageEdit", "ZCtrlPage"));
     EXPECT_TRUE(visible("~PageEditEQ", "ZCtrlPage"));
@@ -138,7 +126,7 @@ TEST_F(WindowPages, TheEQOverlayReplacesTheEditPageAndItsBackButtonReturnsToTheS
     EXPECT_EQ(slots(), (Slots{0, 16, 20, 0, 0})) << "the high shelf's frequency and gain";
     render("Pages-edit-eq");
 
-    press("~BTEQBack", &OROWindow::leaveEQSection);
+    click("~BTEQBack");
     EXPECT_EQ(window().editSection(), kEditTail);
     EXPECT_TRUE(visible("~PageEdit", "ZCtrlPage"));
     EXPECT_FALSE(visible("~PageEditEQ", "ZCtrlPage"));
@@ -154,14 +142,14 @@ TEST_F(WindowPages, ARestoredEQOverlayOpensOnTheEQPageWithTheBandsSlots) {
     EXPECT_FALSE(visible("~PageEdit", "ZCtrlPage"));
     EXPECT_TRUE(visible("~PageEditEQ", "ZCtrlPage"));
     EXPECT_EQ(slots(), (Slots{0, 16, 20, 0, 0}));
-    press("~BTEQBack", &OROWindow::leaveEQSection);
+    click("~BTEQBack");
     EXPECT_EQ(window().editSection(), kEditTail);
     EXPECT_EQ(slots(), (Slots{6, 7, 8, 9, 10}));
 }
 
 TEST_F(WindowPages, TheComposerViewsFollowTheRevModeBits) {
     open();
-    press("~BTPageEdit", &OROWindow::showEditPage);
+    click("~BTPageEdit");
     for (int mode = 0; mode < 4; ++mode) {
         SCOPED_TRACE("RevMode " + std::to_string(mode));
         setRevMode(mode);
@@ -187,30 +175,30 @@ TEST_F(WindowPages, TheComposerViewsFollowTheRevModeBits) {
 
 TEST_F(WindowPages, TheAboutButtonTogglesAndTheCloseButtonReturns) {
     open();
-    press("~BTPageSetup", &OROWindow::showSetupPage);
-    press("~BTAbout", &OROWindow::showAboutPage);
+    click("~BTPageSetup");
+    click("~BTAbout");
     EXPECT_EQ(mainPages()->page(), 4);
     EXPECT_TRUE(visible("~PageAbout", "ZCtrlPage"));
     EXPECT_EQ(window().aboutReturnPage(), 3);
     EXPECT_EQ(window().topPage(), 3) << "the about page is not a top page";
     render("Pages-about");
-    press("~BTAbout", &OROWindow::showAboutPage);
+    click("~BTAbout");
     EXPECT_EQ(mainPages()->page(), 3);
     EXPECT_FALSE(visible("~PageAbout", "ZCtrlPage"));
 
-    press("~BTAbout", &OROWindow::showAboutPage);
-    press("~BTCloseAbout", &OROWindow::closeAboutPage);
+    click("~BTAbout");
+    click("~BTCloseAbout");
     EXPECT_EQ(mainPages()->page(), 3);
     EXPECT_EQ(window().topPage(), 3);
 }
 
 TEST_F(WindowPages, LeavingTheAboutPageForTheEditPageKeepsTheEQOverlay) {
     open();
-    press("~BTPageEdit", &OROWindow::showEditPage);
-    press("~BTPageEQ", &OROWindow::showEQSection);
-    press("~BTAbout", &OROWindow::showAboutPage);
+    click("~BTPageEdit");
+    click("~BTPageEQ");
+    click("~BTAbout");
     EXPECT_FALSE(visible("~PageEditEQ", "ZCtrlPage"));
-    press("~BTAbout", &OROWindow::showAboutPage);
+    click("~BTAbout");
     EXPECT_EQ(mainPages()->page(), 1);
     EXPECT_FALSE(visible("~PageEdit", "ZCtrlPage"));
     EXPECT_TRUE(visible("~PageEditEQ", "ZCtrlPage"));
@@ -297,7 +285,7 @@ TEST(WindowViewState, StatesThatHideEveryWayBackFallBackToTheDefaults) {
 
 TEST_F(WindowPages, AnUnreachableRestoredStateShowsThePresetsPage) {
     open();
-    press("~BTPageSetup", &OROWindow::showSetupPage);
+    click("~BTPageSetup");
     window().setViewState(EditorViewState{2, 0x302, 9, 9});
     window().applyViewState();
     EXPECT_EQ(window().topPage(), 0);
@@ -306,7 +294,7 @@ TEST_F(WindowPages, AnUnreachableRestoredStateShowsThePresetsPage) {
     EXPECT_EQ(window().importChannel(), 0);
     EXPECT_EQ(mainPages()->page(), 0);
     EXPECT_EQ(slots(), (Slots{1, 2, 3, 33, 34}));
-    press("~BTPageEdit", &OROWindow::showEditPage);
+    click("~BTPageEdit");
     EXPECT_TRUE(visible("~PageEdit", "ZCtrlPage")) << "the edit page is reachable again";
 }
 
@@ -321,14 +309,59 @@ TEST_F(WindowPages, ARestoredViewStateIsShownByTheNextApply) {
     render("Pages-edit-envelope");
 }
 
+TEST_F(WindowPages, AChunkRestoreShowsItsViewStateOrTheDefaultsWhenItCannotBeShown) {
+    open();
+    click("~BTPageEdit");
+    click("~BTPageEQ");
+    ASSERT_EQ(window().editSection(), 0x401);
+    void* data = nullptr;
+    const vst::VstInt32 size = effect->getChunk(&data, false);
+    ASSERT_GT(size, 0);
+    const std::vector<std::uint8_t> chunk(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+    // The view state closes the stream: top page, edit section, the two channels.
+    std::vector<std::uint8_t> unreachable = chunk;
+    const std::size_t section = unreachable.size() - 12;
+    ASSERT_EQ(unreachable[section], 0x01);
+    ASSERT_EQ(unreachable[section + 1], 0x04);
+    unreachable[section + 1] = 0x03;
+
+    struct Row {
+        const char* what;
+        std::vector<std::uint8_t> chunk;
+        int topPage;
+        int editSection;
+        bool eqShown;
+    };
+    const Row rows[] = {{"as saved", chunk, 1, 0x401, true}, {"overlay 0x300", unreachable, 0, 1, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::unique_ptr<ReverbEffect> other = makeEffectWithEditor();
+        PluginEditor& otherEditor = *editorOf(*other);
+        ASSERT_TRUE(otherEditor.open(reinterpret_cast<void*>(hostWindow.window())));
+        OROWindow& w = otherEditor.editorWindow();
+        dynamic_cast<ZCtrlButton*>(w.findButton("~BTPageSetup"))->click();
+        std::vector<std::uint8_t> bytes = row.chunk;
+        ASSERT_EQ(other->setChunk(bytes.data(), static_cast<vst::VstInt32>(bytes.size()), false), 1);
+        other->fxIdle();
+        EXPECT_EQ(w.topPage(), row.topPage);
+        EXPECT_EQ(w.editSection(), row.editSection);
+        auto* pages = dynamic_cast<ZCtrlPageGroup*>(w.childOfClass("ZCtrlPageGroup"));
+        EXPECT_EQ(pages->page(), row.topPage);
+        EXPECT_EQ(w.findPage("~PageEditEQ")->isVisible(), row.eqShown);
+        dynamic_cast<ZCtrlButton*>(w.findButton("~BTPageEdit"))->click();
+        EXPECT_NE(w.findPage("~PageEdit")->isVisible(), row.eqShown) << "one of the two shows";
+        otherEditor.close();
+    }
+}
+
 TEST_F(WindowPages, RendersThePages) {
     open();
     render("Pages-presets");
-    press("~BTPageEdit", &OROWindow::showEditPage);
+    click("~BTPageEdit");
     render("Pages-edit-early");
-    press("~BTPageImport", &OROWindow::showImportPage);
+    click("~BTPageImport");
     render("Pages-import");
-    press("~BTPageSetup", &OROWindow::showSetupPage);
+    click("~BTPageSetup");
     render("Pages-setup");
 }
 
