@@ -18,10 +18,6 @@ enum Shown { L = 0, B = 1, P = 2, None = 3 };
 
 class WindowKnobs : public PagesWindow {
 protected:
-    void SetUp() override {
-        PagesWindow::SetUp();
-        open();
-    }
     // Which group's knob of slot i (1-5) is visible; None when no knob is.
     int shownGroup(int i) {
         int shown = None;
@@ -56,12 +52,6 @@ protected:
         ZCtrlTextEdit* f = valueField(i);
         EXPECT_NE(f, nullptr);
         return f != nullptr ? f->text() : std::string();
-    }
-    // The text a combo box shows in its field.
-    static std::string shownText(ZCtrlBase* combo) {
-        auto* field = dynamic_cast<ZCtrlTextEdit*>(combo->findChild("EditText", "ZCtrlTextEdit"));
-        EXPECT_NE(field, nullptr);
-        return field != nullptr ? field->text() : std::string();
     }
     std::string display(int id) {
         char text[256] = {};
@@ -264,7 +254,7 @@ TEST_F(WindowKnobs, AuxAssignmentsFillTheAuxSlotsAndAreNotReboundWhenUnchanged) 
     window().setKnobSlots(1, 2, 3, 33, 34);
     setRevMode(0);
     window().bindKnobs();
-    auto* combo = dynamic_cast<ZCtrlComboBox*>(control("~AuxCtrl1", "ZCtrlComboBox"));
+    ZCtrlComboBox* combo = this->combo("~AuxCtrl1");
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(shownText(combo), "High Time");
     EXPECT_EQ(window().boundParameter(3), 35);
@@ -304,7 +294,7 @@ TEST_F(WindowKnobs, ChangingTheRevModeAndRebindingSwapsTheTailParameters) {
     setRevMode(3);
     window().bindKnobs();
     EXPECT_EQ(bound(), (Slots{4, 60, 13, 15, 17}));
-    render("Knobs-presets-mode3");
+    writeImage("Knobs-presets-mode3");
 }
 
 } // namespace

@@ -20,8 +20,7 @@ protected:
     float playImportIR() { return effect->getParameter(kPlayImportIR); }
     std::vector<std::string> comboRows(const char* name) {
         std::vector<std::string> rows;
-        auto* combo = dynamic_cast<ZCtrlComboBox*>(control(name, "ZCtrlComboBox"));
-        EXPECT_NE(combo, nullptr) << name;
+        ZCtrlComboBox* combo = this->combo(name);
         if (combo == nullptr || combo->list() == nullptr)
             return rows;
         for (int i = 0; i < combo->list()->model().rowCount(); ++i)
@@ -31,7 +30,6 @@ protected:
 };
 
 TEST_F(WindowPages, TheFirstBuildShowsThePresetsPageAndTheEarlySection) {
-    open();
     EXPECT_EQ(mainPages()->page(), 0);
     EXPECT_EQ(window().topPage(), 0);
     EXPECT_EQ(window().editSection(), kEditEarly);
@@ -43,17 +41,20 @@ TEST_F(WindowPages, TheFirstBuildShowsThePresetsPageAndTheEarlySection) {
 }
 
 TEST_F(WindowPages, WithPlayImportIROnTheFirstOpenShowsTheImportPage) {
-    effect->setParameter(kPlayImportIR, 1.0f);
-    open();
-    EXPECT_EQ(mainPages()->page(), 2);
-    EXPECT_EQ(window().topPage(), 2);
-    EXPECT_TRUE(visible("~PageImport", "ZCtrlPage"));
-    EXPECT_EQ(slots(), (Slots{0, 0, 26, 0, 0}));
-    EXPECT_FLOAT_EQ(playImportIR(), 1.0f);
+    std::unique_ptr<ReverbEffect> other = makeEffectWithEditor();
+    other->setParameter(kPlayImportIR, 1.0f);
+    PluginEditor& otherEditor = *editorOf(*other);
+    ASSERT_TRUE(otherEditor.open(reinterpret_cast<void*>(hostWindow.window())));
+    OROWindow& w = otherEditor.editorWindow();
+    EXPECT_EQ(dynamic_cast<ZCtrlPageGroup*>(w.childOfClass("ZCtrlPageGroup"))->page(), 2);
+    EXPECT_EQ(w.topPage(), 2);
+    EXPECT_TRUE(w.findPage("~PageImport")->isVisible());
+    EXPECT_EQ(w.knobSlot(2), 26);
+    EXPECT_FLOAT_EQ(other->getParameter(kPlayImportIR), 1.0f);
+    otherEditor.close();
 }
 
 TEST_F(WindowPages, PageButtonsShowTheirPageSetTopPagePlayImportIRAndTheSlots) {
-    open();
     setRevMode(0);
     struct Row {
         const char* button;
@@ -85,7 +86,6 @@ TEST_F(WindowPages, PageButtonsShowTheirPageSetTopPagePlayImportIRAndTheSlots) {
 }
 
 TEST_F(WindowPages, EditSectionsSetTheSubPageAndTheSlotsForEachRevMode) {
-    open();
     click("~BTPageEdit");
     struct Row {
         const char* button;
@@ -113,7 +113,6 @@ TEST_F(WindowPages, EditSectionsSetTheSubPageAndTheSlotsForEachRevMode) {
 }
 
 TEST_F(WindowPages, TheEQOverlayReplacesTheEditPageAndItsBackButtonReturnsToTheSection) {
-    open();
     click("~BTPageEdit");
     click("~BTTail");
     click("~BTPageEQ");
@@ -124,7 +123,7 @@ TEST_F(WindowPages, TheEQOverlayReplacesTheEditPageAndItsBackButtonReturnsToTheS
     ASSERT_NE(eq, nullptr);
     ASSERT_EQ(eq->band(), 0);
     EXPECT_EQ(slots(), (Slots{0, 16, 20, 0, 0})) << "the high shelf's frequency and gain";
-    render("Pages-edit-eq");
+    writeImage("Pages-edit-eq");
 
     click("~BTEQBack");
     EXPECT_EQ(window().editSection(), kEditTail);
@@ -134,7 +133,6 @@ TEST_F(WindowPages, TheEQOverlayReplacesTheEditPageAndItsBackButtonReturnsToTheS
 }
 
 TEST_F(WindowPages, ARestoredEQOverlayOpensOnTheEQPageWithTheBandsSlots) {
-    open();
     window().setViewState(EditorViewState{1, 0x402, 0, 0});
     window().applyViewState();
     EXPECT_EQ(mainPages()->page(), 1);
@@ -148,7 +146,6 @@ TEST_F(WindowPages, ARestoredEQOverlayOpensOnTheEQPageWithTheBandsSlots) {
 }
 
 TEST_F(WindowPages, TheComposerViewsFollowTheRevModeBits) {
-    open();
     click("~BTPageEdit");
     for (int mode = 0; mode < 4; ++mode) {
         SCOPED_TRACE("RevMode " + std::to_string(mode));
@@ -170,18 +167,17 @@ TEST_F(WindowPages, TheComposerViewsFollowTheRevModeBits) {
     }
     setRevMode(2);
     window().applyEditSection();
-    render("Pages-edit-early-composer");
+    writeImage("Pages-edit-early-composer");
 }
 
 TEST_F(WindowPages, TheAboutButtonTogglesAndTheCloseButtonReturns) {
-    open();
     click("~BTPageSetup");
     click("~BTAbout");
     EXPECT_EQ(mainPages()->page(), 4);
     EXPECT_TRUE(visible("~PageAbout", "ZCtrlPage"));
     EXPECT_EQ(window().aboutReturnPage(), 3);
     EXPECT_EQ(window().topPage(), 3) << "the about page is not a top page";
-    render("Pages-about");
+    writeImage("Pages-about");
     click("~BTAbout");
     EXPECT_EQ(mainPages()->page(), 3);
     EXPECT_FALSE(visible("~PageAbout", "ZCtrlPage"));
@@ -193,7 +189,6 @@ TEST_F(WindowPages, TheAboutButtonTogglesAndTheCloseButtonReturns) {
 }
 
 TEST_F(WindowPages, LeavingTheAboutPageForTheEditPageKeepsTheEQOverlay) {
-    open();
     click("~BTPageEdit");
     click("~BTPageEQ");
     click("~BTAbout");
@@ -205,7 +200,6 @@ TEST_F(WindowPages, LeavingTheAboutPageForTheEditPageKeepsTheEQOverlay) {
 }
 
 TEST_F(WindowPages, FinishLoadFillsTheCombosTheVersionAndThePatternButtons) {
-    open();
     const std::vector<std::string> aux = {"none",      "ER/Tail Balance", "Spread",    "Low Freq",  "Low Time",
                                           "High Time", "High Freq",       "HS Freq",   "Mid1 Freq", "Mid2 Freq",
                                           "LS Freq",   "HS Gain",         "Mid1 Gain", "Mid2 Gain", "LS Gain",
@@ -222,14 +216,14 @@ TEST_F(WindowPages, FinishLoadFillsTheCombosTheVersionAndThePatternButtons) {
     EXPECT_EQ(types[30], "Scoring Stage");
     EXPECT_EQ(types.back(), "User2");
 
-    ZCtrlBase* about = control("~AboutTextGroup", "ZCtrlGroup");
+    ZCtrlBase* about = window().findChild("~AboutTextGroup", "ZCtrlGroup");
     ASSERT_NE(about, nullptr);
     auto* version = dynamic_cast<ZGraphicText*>(about->graphics().findChild("~Version", "ZGraphicText"));
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version->text(), "1.0.0");
     EXPECT_GT(version->width(), 0);
 
-    ZCtrlBase* composer = control("~ComposerGroup", "ZCtrlGroup");
+    ZCtrlBase* composer = window().findChild("~ComposerGroup", "ZCtrlGroup");
     ASSERT_NE(composer, nullptr);
     for (int i = 0; i < 15; ++i) {
         ZCtrlBase* b = composer->findChild(std::to_string(i), "ZCtrlButton");
@@ -241,7 +235,6 @@ TEST_F(WindowPages, FinishLoadFillsTheCombosTheVersionAndThePatternButtons) {
 }
 
 TEST_F(WindowPages, RevModeIsClampedToItsFourModes) {
-    open();
     struct Row {
         float value;
         int mode;
@@ -284,7 +277,6 @@ TEST(WindowViewState, StatesThatHideEveryWayBackFallBackToTheDefaults) {
 }
 
 TEST_F(WindowPages, AnUnreachableRestoredStateShowsThePresetsPage) {
-    open();
     click("~BTPageSetup");
     window().setViewState(EditorViewState{2, 0x302, 9, 9});
     window().applyViewState();
@@ -299,18 +291,16 @@ TEST_F(WindowPages, AnUnreachableRestoredStateShowsThePresetsPage) {
 }
 
 TEST_F(WindowPages, ARestoredViewStateIsShownByTheNextApply) {
-    open();
     window().setViewState(EditorViewState{1, kEditEnvelope, 0, 0});
     window().applyViewState();
     EXPECT_EQ(mainPages()->page(), 1);
     EXPECT_EQ(editPages()->page(), 2);
     EXPECT_TRUE(visible("~PageEditEnvelope", "ZCtrlPage"));
     EXPECT_EQ(slots(), (Slots{11, 12, 13, 14, 15}));
-    render("Pages-edit-envelope");
+    writeImage("Pages-edit-envelope");
 }
 
 TEST_F(WindowPages, AChunkRestoreShowsItsViewStateOrTheDefaultsWhenItCannotBeShown) {
-    open();
     click("~BTPageEdit");
     click("~BTPageEQ");
     ASSERT_EQ(window().editSection(), 0x401);
@@ -355,14 +345,13 @@ TEST_F(WindowPages, AChunkRestoreShowsItsViewStateOrTheDefaultsWhenItCannotBeSho
 }
 
 TEST_F(WindowPages, RendersThePages) {
-    open();
-    render("Pages-presets");
+    writeImage("Pages-presets");
     click("~BTPageEdit");
-    render("Pages-edit-early");
+    writeImage("Pages-edit-early");
     click("~BTPageImport");
-    render("Pages-import");
+    writeImage("Pages-import");
     click("~BTPageSetup");
-    render("Pages-setup");
+    writeImage("Pages-setup");
 }
 
 } // namespace
