@@ -40,7 +40,7 @@ TEST_F(EditorWindowTest, SwitchButtonsWriteTheirSettingWithoutTellingTheHost) {
         {"~BTPagePresets", "~BTMonoIn", ParamId::InputMono2All},
     };
     for (const SwitchCase& c : cases) {
-        showPage(c.page);
+        click(c.page);
         const int id = toIndex(c.id);
         for (int round = 0; round < 2; ++round) {
             const float before = effect->getParameter(id);
@@ -55,7 +55,7 @@ TEST_F(EditorWindowTest, SwitchButtonsWriteTheirSettingWithoutTellingTheHost) {
 
 TEST_F(EditorWindowTest, ComposerButtonsSetTheirRevModeBitAsAutomation) {
     effect->setParameter(toIndex(ParamId::RevMode), 0.125f); // the algorithmic tail
-    showPage("~BTPageEdit");
+    click("~BTPageEdit");
     click(button("~BTEarlyRef"));
     takeLog();
     click(button("~BTERComposer"));
@@ -77,7 +77,7 @@ TEST_F(EditorWindowTest, ComposerButtonsSetTheirRevModeBitAsAutomation) {
 }
 
 TEST_F(EditorWindowTest, PatternButtonsWriteTheirPatternAsAutomation) {
-    auto* group = control<ZCtrlButtonGroup>("~PatternButtons", "ZCtrlButtonGroup");
+    auto* group = find<ZCtrlButtonGroup>("~PatternButtons", "ZCtrlButtonGroup");
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->children().size(), 15u);
     for (int i : {0, 6, 14}) {
@@ -98,7 +98,7 @@ struct EnvelopeCase {
 };
 
 TEST_F(EditorWindowTest, EnvelopeDragsWriteTheirParameterAsAutomation) {
-    auto* envelope = control<OROEnvelope>("~ADSR", "OROEnvelope");
+    auto* envelope = find<OROEnvelope>("~ADSR", "OROEnvelope");
     ASSERT_NE(envelope, nullptr);
     const EnvelopeCase cases[] = {
         {&OROEnvelope::attackTimeChanged, &OROEnvelope::setAttackTime, ParamId::AttackTime},
@@ -129,10 +129,10 @@ TEST_F(EditorWindowTest, AHostChangeOfAFaderParameterIsNotSentBack) {
         effect->fxIdle();
         EXPECT_TRUE(takeLog().empty()) << toIndex(id);
     }
-    auto* fader = control<ZCtrlFader>("~TailDelay", "ZCtrlFader");
+    auto* fader = find<ZCtrlFader>("~TailDelay", "ZCtrlFader");
     ASSERT_NE(fader, nullptr);
     EXPECT_FLOAT_EQ(fader->value(), 0.3f) << "shown";
-    auto* field = control<ZCtrlTextEdit>("~TailDelay", "ZCtrlTextEdit");
+    auto* field = find<ZCtrlTextEdit>("~TailDelay", "ZCtrlTextEdit");
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->text(), effect->getParameterString(toIndex(ParamId::TailDelay)));
 }
@@ -153,7 +153,7 @@ TEST_F(EditorWindowTest, MainKnobsWriteAsAutomationAndShowTheirText) {
 }
 
 TEST_F(EditorWindowTest, TurningAGenericKnobHighlightsItsCaptionButton) {
-    auto* display = control<ZCtrlButtonGroup>("~BTSParameterDisplay", "ZCtrlButtonGroup");
+    auto* display = find<ZCtrlButtonGroup>("~BTSParameterDisplay", "ZCtrlButtonGroup");
     ZCtrlBase* level = window().findChild("~LevelPotis", "ZCtrlGroup");
     ASSERT_NE(display, nullptr);
     ASSERT_NE(level, nullptr);
@@ -166,7 +166,7 @@ TEST_F(EditorWindowTest, TurningAGenericKnobHighlightsItsCaptionButton) {
 }
 
 TEST_F(EditorWindowTest, CombosWriteTheirSettings) {
-    showPage("~BTPageSetup");
+    click("~BTPageSetup");
     ZCtrlComboBox* aux1 = combo("~AuxCtrl1");
     ASSERT_NE(aux1, nullptr);
     ASSERT_GT(aux1->itemCount(), 1);
@@ -183,7 +183,7 @@ TEST_F(EditorWindowTest, CombosWriteTheirSettings) {
     choose(combo("~KnobMode"), 2);
     EXPECT_EQ(effect->getParameter(toIndex(ParamId::KnobMode)), 2.0f);
 
-    showPage("~BTPagePresets");
+    click("~BTPagePresets");
     ZCtrlComboBox* size = combo("~PresetSize");
     choose(size, rowOf(size, "Huge"));
     EXPECT_STREQ(effect->getParameterString(toIndex(ParamId::RoomSizeString)), "Huge");
@@ -194,7 +194,7 @@ TEST_F(EditorWindowTest, CombosWriteTheirSettings) {
 }
 
 TEST_F(EditorWindowTest, TheCpuLoadMessageComesOnlyWithAChange) {
-    showPage("~BTPageSetup");
+    click("~BTPageSetup");
     ZCtrlComboBox* cpu = combo("~CPUcharge");
     ASSERT_NE(cpu, nullptr);
     ASSERT_EQ(cpu->itemCount(), 3);
@@ -218,7 +218,7 @@ TEST_F(EditorWindowTest, TheCpuLoadMessageComesOnlyWithAChange) {
 }
 
 TEST_F(EditorWindowTest, DefaultSettingsGoToTheRegistryAndAFailureIsSaid) {
-    showPage("~BTPageSetup");
+    click("~BTPageSetup");
     effect->setParameter(toIndex(ParamId::AuxCtrl1Assignment), 7.0f);
     click(button("~BTDefault"));
     char text[64] = {};
@@ -241,7 +241,7 @@ TEST_F(EditorWindowTest, DefaultSettingsGoToTheRegistryAndAFailureIsSaid) {
 TEST_F(EditorWindowTest, ClearEmptiesTheThreeImportFiles) {
     for (ParamId id : {ParamId::ImportIRWaveFile1, ParamId::ImportIRWaveFile2, ParamId::ImportIRWaveFile3})
         effect->getSettingsStore().setString(toIndex(id), "/nowhere/a.wav");
-    showPage("~BTPageImport");
+    click("~BTPageImport");
     click(button("~BTClear"));
     for (ParamId id : {ParamId::ImportIRWaveFile1, ParamId::ImportIRWaveFile2, ParamId::ImportIRWaveFile3})
         EXPECT_STREQ(effect->getParameterString(toIndex(id)), "") << toIndex(id);
@@ -264,7 +264,7 @@ TEST_F(EditorWindowTest, ChannelButtonsCycleTheModelsChannels) {
     effect->setParameterFromText(toIndex(ParamId::ModFileName), "user/four.irm");
     ASSERT_EQ(effect->loadedModelStore().channelCount(), 4);
     effect->setParameter(toIndex(ParamId::RevMode), 0.0f);
-    showPage("~BTPageEdit");
+    click("~BTPageEdit");
     const ChannelCase cases[] = {
         {"~BTEarlyRef", "~BTERChannel", 0.0f, {1, 0, 1}},
         {"~BTTail", "~BTRTChannel", 1.0f, {1, 2, 3, 0}},
