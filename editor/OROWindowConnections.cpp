@@ -416,8 +416,9 @@ void OROWindow::fileLink(const char* name, int kind, int index) {
     }
 }
 
-OROEnvelope* OROWindow::connectedEnvelope() const {
-    return static_cast<OROEnvelope*>(findIn(nullptr, "OROEnvelope", "~PageEditEnvelope", "ZCtrlPage"));
+void OROWindow::writeEnvelopeValue(int id, float (OROEnvelope::*value)() const) {
+    if (ZCtrlBase* envelope = findIn(nullptr, "OROEnvelope", "~PageEditEnvelope", "ZCtrlPage"))
+        writeAutomated(id, (static_cast<OROEnvelope*>(envelope)->*value)());
 }
 
 void OROWindow::writeAutomated(int id, float value) {
@@ -433,28 +434,23 @@ void OROWindow::onPatternChosen(ZCtrlBase* control) {
 }
 
 void OROWindow::onAttackTime() {
-    if (OROEnvelope* envelope = connectedEnvelope())
-        writeAutomated(toIndex(ParamId::AttackTime), envelope->attackTime());
+    writeEnvelopeValue(toIndex(ParamId::AttackTime), &OROEnvelope::attackTime);
 }
 
 void OROWindow::onDecayTime() {
-    if (OROEnvelope* envelope = connectedEnvelope())
-        writeAutomated(toIndex(ParamId::DecayTime), envelope->decayTime());
+    writeEnvelopeValue(toIndex(ParamId::DecayTime), &OROEnvelope::decayTime);
 }
 
 void OROWindow::onLength() {
-    if (OROEnvelope* envelope = connectedEnvelope())
-        writeAutomated(toIndex(ParamId::Length), envelope->length());
+    writeEnvelopeValue(toIndex(ParamId::Length), &OROEnvelope::length);
 }
 
 void OROWindow::onAttackSlope() {
-    if (OROEnvelope* envelope = connectedEnvelope())
-        writeAutomated(toIndex(ParamId::AttackSlope), envelope->attackSlope());
+    writeEnvelopeValue(toIndex(ParamId::AttackSlope), &OROEnvelope::attackSlope);
 }
 
 void OROWindow::onDecaySlope() {
-    if (OROEnvelope* envelope = connectedEnvelope())
-        writeAutomated(toIndex(ParamId::DecaySlope), envelope->decaySlope());
+    writeEnvelopeValue(toIndex(ParamId::DecaySlope), &OROEnvelope::decaySlope);
 }
 
 void OROWindow::onRemoveSilence(ZCtrlBase* button) {
