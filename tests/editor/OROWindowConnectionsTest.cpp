@@ -7,6 +7,7 @@
 #include "OROPresetBrowser.h"
 #include "ProductRegistry.h"
 #include "ZCtrlFader.h"
+#include "ZCtrlFileList.h"
 #include "ZCtrlTextEdit.h"
 
 #include <filesystem>
@@ -282,6 +283,39 @@ TEST_F(EditorWindowTest, ChannelButtonsCycleTheModelsChannels) {
         EXPECT_EQ(shown, c.channels) << c.button;
     }
     EXPECT_TRUE(takeLog().empty()) << "a view choice is no automation";
+}
+
+TEST_F(EditorWindowTest, OneModelListsFolderButtonsSwitchTheOther) {
+    auto folderOf = [&](const char* list) {
+        ZCtrlBase* browser = window().findChild(list, "OROPresetBrowser");
+        ZCtrlBase* files = browser != nullptr ? browser->findChildOfClass("ZCtrlFileList") : nullptr;
+        EXPECT_NE(files, nullptr) << list;
+        return files != nullptr ? static_cast<ZCtrlFileList*>(files)->currentFolder() : std::string();
+    };
+    auto folderButton = [&](const char* list, const char* name) {
+        ZCtrlBase* browser = window().findChild(list, "OROPresetBrowser");
+        return browser != nullptr ? static_cast<ZCtrlButton*>(browser->findChild(name, "ZCtrlButton"))
+                                  : nullptr;
+    };
+    const std::string user = content.folder() + "user/";
+    const std::string factory = content.folder() + "Models/";
+    struct Step {
+        const char* list;
+        const char* button;
+        const std::string& folder;
+    } steps[] = {
+        {"~ERPresetList", "~UserButton", user},
+        {"~ERPresetList", "~HDIRButton", factory},
+        {"~IRTailPresetList", "~UserButton", user},
+        {"~IRTailPresetList", "~HDIRButton", factory},
+    };
+    for (const Step& s : steps) {
+        ZCtrlButton* b = folderButton(s.list, s.button);
+        ASSERT_NE(b, nullptr) << s.list << " " << s.button;
+        b->click();
+        EXPECT_EQ(folderOf("~ERPresetList"), s.folder) << s.list << " " << s.button;
+        EXPECT_EQ(folderOf("~IRTailPresetList"), s.folder) << s.list << " " << s.button;
+    }
 }
 
 TEST_F(EditorWindowTest, TheModelListsSaveButtonIsNotConnected) {
