@@ -18,13 +18,6 @@ enum Shown { L = 0, B = 1, P = 2, None = 3 };
 
 class WindowKnobs : public PagesWindow {
 protected:
-    void SetUp() override {
-        PagesWindow::SetUp();
-        open();
-        // The defaults of the aux assignments: "High Time" and "High Freq".
-        window().setAuxAssignment(9, OROWindow::kAux1Caption, "~AuxCtrl1");
-        window().setAuxAssignment(10, OROWindow::kAux2Caption, "~AuxCtrl2");
-    }
     // Which group's knob of slot i (1-5) is visible; None when no knob is.
     int shownGroup(int i) {
         int shown = None;
@@ -59,12 +52,6 @@ protected:
         ZCtrlTextEdit* f = valueField(i);
         EXPECT_NE(f, nullptr);
         return f != nullptr ? f->text() : std::string();
-    }
-    // The text a combo box shows in its field.
-    static std::string shownText(ZCtrlBase* combo) {
-        auto* field = dynamic_cast<ZCtrlTextEdit*>(combo->findChild("EditText", "ZCtrlTextEdit"));
-        EXPECT_NE(field, nullptr);
-        return field != nullptr ? field->text() : std::string();
     }
     std::string display(int id) {
         char text[256] = {};
@@ -109,7 +96,8 @@ TEST_F(WindowKnobs, TheCaptionTableAndTheKnobStyles) {
     EXPECT_EQ(window().knobCaption(0).caption, "");
     EXPECT_EQ(window().knobCaption(1).caption, "Pre-Delay");
     EXPECT_EQ(window().knobCaption(32).caption, "ER/Tail-Cross");
-    EXPECT_EQ(window().knobCaption(33).caption, "High Time") << "filled by the aux assignment";
+    EXPECT_EQ(window().knobCaption(33).caption, "High Time") << "the default aux assignments";
+    EXPECT_EQ(window().knobCaption(34).caption, "High Freq");
     int auxCount = 0;
     for (int i = 0; i < 33; ++i)
         auxCount += window().knobCaption(i).auxSelectable ? 1 : 0;
@@ -266,7 +254,7 @@ TEST_F(WindowKnobs, AuxAssignmentsFillTheAuxSlotsAndAreNotReboundWhenUnchanged) 
     window().setKnobSlots(1, 2, 3, 33, 34);
     setRevMode(0);
     window().bindKnobs();
-    auto* combo = dynamic_cast<ZCtrlComboBox*>(control("~AuxCtrl1", "ZCtrlComboBox"));
+    ZCtrlComboBox* combo = this->combo("~AuxCtrl1");
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(shownText(combo), "High Time");
     EXPECT_EQ(window().boundParameter(3), 35);
@@ -306,7 +294,7 @@ TEST_F(WindowKnobs, ChangingTheRevModeAndRebindingSwapsTheTailParameters) {
     setRevMode(3);
     window().bindKnobs();
     EXPECT_EQ(bound(), (Slots{4, 60, 13, 15, 17}));
-    render("Knobs-presets-mode3");
+    writeImage("Knobs-presets-mode3");
 }
 
 } // namespace

@@ -17,22 +17,10 @@ constexpr int kPlayImportIR = toIndex(ParamId::PlayImportIR);
 
 class WindowPages : public PagesWindow {
 protected:
-    // Clicks a page or section button; until the window is connected to it, runs its handler too.
-    void press(const char* name, void (OROWindow::*handler)()) {
-        click(name);
-        if (!button(name)->clicked().isConnected(static_cast<OROWindow*>(&window())))
-            (window().*handler)();
-    }
-    void pressSection(const char* name, int section) {
-        click(name);
-        if (!button(name)->clicked().isConnected(static_cast<OROWindow*>(&window())))
-            window().selectEditSection(section);
-    }
     float playImportIR() { return effect->getParameter(kPlayImportIR); }
     std::vector<std::string> comboRows(const char* name) {
         std::vector<std::string> rows;
-        auto* combo = dynamic_cast<ZCtrlComboBox*>(control(name, "ZCtrlComboBox"));
-        EXPECT_NE(combo, nullptr) << name;
+        ZCtrlComboBox* combo = this->combo(name);
         if (combo == nullptr || combo->list() == nullptr)
             return rows;
         for (int i = 0; i < combo->list()->model().rowCount(); ++i)
@@ -42,7 +30,6 @@ protected:
 };
 
 TEST_F(WindowPages, TheFirstBuildShowsThePresetsPageAndTheEarlySection) {
-    open();
     EXPECT_EQ(mainPages()->page(), 0);
     EXPECT_EQ(window().topPage(), 0);
     EXPECT_EQ(window().editSection(), kEditEarly);
@@ -54,21 +41,23 @@ TEST_F(WindowPages, TheFirstBuildShowsThePresetsPageAndTheEarlySection) {
 }
 
 TEST_F(WindowPages, WithPlayImportIROnTheFirstOpenShowsTheImportPage) {
-    effect->setParameter(kPlayImportIR, 1.0f);
-    open();
-    EXPECT_EQ(mainPages()->page(), 2);
-    EXPECT_EQ(window().topPage(), 2);
-    EXPECT_TRUE(visible("~PageImport", "ZCtrlPage"));
-    EXPECT_EQ(slots(), (Slots{0, 0, 26, 0, 0}));
-    EXPECT_FLOAT_EQ(playImportIR(), 1.0f);
+    std::unique_ptr<ReverbEffect> other = makeEffectWithEditor();
+    other->setParameter(kPlayImportIR, 1.0f);
+    PluginEditor& otherEditor = *editorOf(*other);
+    ASSERT_TRUE(otherEditor.open(reinterpret_cast<void*>(hostWindow.window())));
+    OROWindow& w = otherEditor.editorWindow();
+    EXPECT_EQ(dynamic_cast<ZCtrlPageGroup*>(w.childOfClass("ZCtrlPageGroup"))->page(), 2);
+    EXPECT_EQ(w.topPage(), 2);
+    EXPECT_TRUE(w.findPage("~PageImport")->isVisible());
+    EXPECT_EQ(w.knobSlot(2), 26);
+    EXPECT_FLOAT_EQ(other->getParameter(kPlayImportIR), 1.0f);
+    otherEditor.close();
 }
 
 TEST_F(WindowPages, PageButtonsShowTheirPageSetTopPagePlayImportIRAndTheSlots) {
-    open();
     setRevMode(0);
     struct Row {
         const char* button;
-        void (OROWindow::*handler)();
         const char* page;
         int index;
         int topPage; // -1: as before
@@ -76,16 +65,16 @@ TEST_F(WindowPages, PageButtonsShowTheirPageSetTopPagePlayImportIRAndTheSlots) {
         Slots slots;
     };
     const Row rows[] = {
-        {"~BTPagePresets", &OROWindow::showPresetsPage, "PagePresets", 0, 0, 0.0f, {1, 2, 3, 33, 34}},
-        {"~BTPageEdit", &OROWindow::showEditPage, "~PageEdit", 1, 1, 0.0f, {31, 1, 4, 5, 32}},
-        {"~BTPageImport", &OROWindow::showImportPage, "~PageImport", 2, -1, 1.0f, {0, 0, 26, 0, 0}},
-        {"~BTPageSetup", &OROWindow::showSetupPage, "~PageSetup", 3, 3, 0.0f, {0, 0, 0, 0, 0}},
+        {"~BTPagePresets", "PagePresets", 0, 0, 0.0f, {1, 2, 3, 33, 34}},
+        {"~BTPageEdit", "~PageEdit", 1, 1, 0.0f, {31, 1, 4, 5, 32}},
+        {"~BTPageImport", "~PageImport", 2, -1, 1.0f, {0, 0, 26, 0, 0}},
+        {"~BTPageSetup", "~PageSetup", 3, 3, 0.0f, {0, 0, 0, 0, 0}},
     };
     for (const Row& from : rows) {
         for (const Row& to : rows) {
-            press(from.button, from.handler);
+            click(from.button);
             const int before = window().topPage();
-            press(to.button, to.handler);
+            click(to.button);
             SCOPED_TRACE(std::string(from.button) + " -> " + to.button);
             EXPECT_EQ(mainPages()->page(), to.index);
             EXPECT_TRUE(visible(to.page, "ZCtrlPage"));
@@ -97,8 +86,7 @@ TEST_F(WindowPages, PageButtonsShowTheirPageSetTopPagePlayImportIRAndTheSlots) {
 }
 
 TEST_F(WindowPages, EditSectionsSetTheSubPageAndTheSlotsForEachRevMode) {
-    open();
-    press("~BTPageEdit", &OROWindow::showEditPage);
+    click("~BTPageEdit");
     struct Row {
         const char* button;
         int section;
@@ -115,7 +103,7 @@ TEST_F(WindowPages, EditSectionsSetTheSubPageAndTheSlotsForEachRevMode) {
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.button) + " in RevMode " + std::to_string(row.mode));
         setRevMode(row.mode);
-        pressSection(row.button, row.section);
+        click(row.button);
         EXPECT_EQ(window().editSection(), row.section);
         EXPECT_EQ(editPages()->page(), row.subPage);
         EXPECT_TRUE(visible("~PageEdit", "ZCtrlPage"));
@@ -125,10 +113,9 @@ TEST_F(WindowPages, EditSectionsSetTheSubPageAndTheSlotsForEachRevMode) {
 }
 
 TEST_F(WindowPages, TheEQOverlayReplacesTheEditPageAndItsBackButtonReturnsToTheSection) {
-    open();
-    press("~BTPageEdit", &OROWindow::showEditPage);
-    pressSection("~BTTail", kEditTail);
-    press("~BTPageEQ", &OROWindow::showEQSection);
+    click("~BTPageEdit");
+    click("~BTTail");
+    click("~BTPageEQ");
     EXPECT_EQ(window().editSection(), 0x402);
     EXPECT_FALSE(visible("~PageEdit", "ZCtrlPage"));
     EXPECT_TRUE(visible("~PageEditEQ", "ZCtrlPage"));
@@ -136,9 +123,9 @@ TEST_F(WindowPages, TheEQOverlayReplacesTheEditPageAndItsBackButtonReturnsToTheS
     ASSERT_NE(eq, nullptr);
     ASSERT_EQ(eq->band(), 0);
     EXPECT_EQ(slots(), (Slots{0, 16, 20, 0, 0})) << "the high shelf's frequency and gain";
-    render("Pages-edit-eq");
+    writeImage("Pages-edit-eq");
 
-    press("~BTEQBack", &OROWindow::leaveEQSection);
+    click("~BTEQBack");
     EXPECT_EQ(window().editSection(), kEditTail);
     EXPECT_TRUE(visible("~PageEdit", "ZCtrlPage"));
     EXPECT_FALSE(visible("~PageEditEQ", "ZCtrlPage"));
@@ -146,7 +133,6 @@ TEST_F(WindowPages, TheEQOverlayReplacesTheEditPageAndItsBackButtonReturnsToTheS
 }
 
 TEST_F(WindowPages, ARestoredEQOverlayOpensOnTheEQPageWithTheBandsSlots) {
-    open();
     window().setViewState(EditorViewState{1, 0x402, 0, 0});
     window().applyViewState();
     EXPECT_EQ(mainPages()->page(), 1);
@@ -154,14 +140,13 @@ TEST_F(WindowPages, ARestoredEQOverlayOpensOnTheEQPageWithTheBandsSlots) {
     EXPECT_FALSE(visible("~PageEdit", "ZCtrlPage"));
     EXPECT_TRUE(visible("~PageEditEQ", "ZCtrlPage"));
     EXPECT_EQ(slots(), (Slots{0, 16, 20, 0, 0}));
-    press("~BTEQBack", &OROWindow::leaveEQSection);
+    click("~BTEQBack");
     EXPECT_EQ(window().editSection(), kEditTail);
     EXPECT_EQ(slots(), (Slots{6, 7, 8, 9, 10}));
 }
 
 TEST_F(WindowPages, TheComposerViewsFollowTheRevModeBits) {
-    open();
-    press("~BTPageEdit", &OROWindow::showEditPage);
+    click("~BTPageEdit");
     for (int mode = 0; mode < 4; ++mode) {
         SCOPED_TRACE("RevMode " + std::to_string(mode));
         setRevMode(mode);
@@ -182,42 +167,39 @@ TEST_F(WindowPages, TheComposerViewsFollowTheRevModeBits) {
     }
     setRevMode(2);
     window().applyEditSection();
-    render("Pages-edit-early-composer");
+    writeImage("Pages-edit-early-composer");
 }
 
 TEST_F(WindowPages, TheAboutButtonTogglesAndTheCloseButtonReturns) {
-    open();
-    press("~BTPageSetup", &OROWindow::showSetupPage);
-    press("~BTAbout", &OROWindow::showAboutPage);
+    click("~BTPageSetup");
+    click("~BTAbout");
     EXPECT_EQ(mainPages()->page(), 4);
     EXPECT_TRUE(visible("~PageAbout", "ZCtrlPage"));
     EXPECT_EQ(window().aboutReturnPage(), 3);
     EXPECT_EQ(window().topPage(), 3) << "the about page is not a top page";
-    render("Pages-about");
-    press("~BTAbout", &OROWindow::showAboutPage);
+    writeImage("Pages-about");
+    click("~BTAbout");
     EXPECT_EQ(mainPages()->page(), 3);
     EXPECT_FALSE(visible("~PageAbout", "ZCtrlPage"));
 
-    press("~BTAbout", &OROWindow::showAboutPage);
-    press("~BTCloseAbout", &OROWindow::closeAboutPage);
+    click("~BTAbout");
+    click("~BTCloseAbout");
     EXPECT_EQ(mainPages()->page(), 3);
     EXPECT_EQ(window().topPage(), 3);
 }
 
 TEST_F(WindowPages, LeavingTheAboutPageForTheEditPageKeepsTheEQOverlay) {
-    open();
-    press("~BTPageEdit", &OROWindow::showEditPage);
-    press("~BTPageEQ", &OROWindow::showEQSection);
-    press("~BTAbout", &OROWindow::showAboutPage);
+    click("~BTPageEdit");
+    click("~BTPageEQ");
+    click("~BTAbout");
     EXPECT_FALSE(visible("~PageEditEQ", "ZCtrlPage"));
-    press("~BTAbout", &OROWindow::showAboutPage);
+    click("~BTAbout");
     EXPECT_EQ(mainPages()->page(), 1);
     EXPECT_FALSE(visible("~PageEdit", "ZCtrlPage"));
     EXPECT_TRUE(visible("~PageEditEQ", "ZCtrlPage"));
 }
 
 TEST_F(WindowPages, FinishLoadFillsTheCombosTheVersionAndThePatternButtons) {
-    open();
     const std::vector<std::string> aux = {"none",      "ER/Tail Balance", "Spread",    "Low Freq",  "Low Time",
                                           "High Time", "High Freq",       "HS Freq",   "Mid1 Freq", "Mid2 Freq",
                                           "LS Freq",   "HS Gain",         "Mid1 Gain", "Mid2 Gain", "LS Gain",
@@ -234,14 +216,14 @@ TEST_F(WindowPages, FinishLoadFillsTheCombosTheVersionAndThePatternButtons) {
     EXPECT_EQ(types[30], "Scoring Stage");
     EXPECT_EQ(types.back(), "User2");
 
-    ZCtrlBase* about = control("~AboutTextGroup", "ZCtrlGroup");
+    ZCtrlBase* about = window().findChild("~AboutTextGroup", "ZCtrlGroup");
     ASSERT_NE(about, nullptr);
     auto* version = dynamic_cast<ZGraphicText*>(about->graphics().findChild("~Version", "ZGraphicText"));
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version->text(), "1.0.0");
     EXPECT_GT(version->width(), 0);
 
-    ZCtrlBase* composer = control("~ComposerGroup", "ZCtrlGroup");
+    ZCtrlBase* composer = window().findChild("~ComposerGroup", "ZCtrlGroup");
     ASSERT_NE(composer, nullptr);
     for (int i = 0; i < 15; ++i) {
         ZCtrlBase* b = composer->findChild(std::to_string(i), "ZCtrlButton");
@@ -253,7 +235,6 @@ TEST_F(WindowPages, FinishLoadFillsTheCombosTheVersionAndThePatternButtons) {
 }
 
 TEST_F(WindowPages, RevModeIsClampedToItsFourModes) {
-    open();
     struct Row {
         float value;
         int mode;
@@ -296,8 +277,7 @@ TEST(WindowViewState, StatesThatHideEveryWayBackFallBackToTheDefaults) {
 }
 
 TEST_F(WindowPages, AnUnreachableRestoredStateShowsThePresetsPage) {
-    open();
-    press("~BTPageSetup", &OROWindow::showSetupPage);
+    click("~BTPageSetup");
     window().setViewState(EditorViewState{2, 0x302, 9, 9});
     window().applyViewState();
     EXPECT_EQ(window().topPage(), 0);
@@ -306,30 +286,72 @@ TEST_F(WindowPages, AnUnreachableRestoredStateShowsThePresetsPage) {
     EXPECT_EQ(window().importChannel(), 0);
     EXPECT_EQ(mainPages()->page(), 0);
     EXPECT_EQ(slots(), (Slots{1, 2, 3, 33, 34}));
-    press("~BTPageEdit", &OROWindow::showEditPage);
+    click("~BTPageEdit");
     EXPECT_TRUE(visible("~PageEdit", "ZCtrlPage")) << "the edit page is reachable again";
 }
 
 TEST_F(WindowPages, ARestoredViewStateIsShownByTheNextApply) {
-    open();
     window().setViewState(EditorViewState{1, kEditEnvelope, 0, 0});
     window().applyViewState();
     EXPECT_EQ(mainPages()->page(), 1);
     EXPECT_EQ(editPages()->page(), 2);
     EXPECT_TRUE(visible("~PageEditEnvelope", "ZCtrlPage"));
     EXPECT_EQ(slots(), (Slots{11, 12, 13, 14, 15}));
-    render("Pages-edit-envelope");
+    writeImage("Pages-edit-envelope");
+}
+
+TEST_F(WindowPages, AChunkRestoreShowsItsViewStateOrTheDefaultsWhenItCannotBeShown) {
+    click("~BTPageEdit");
+    click("~BTPageEQ");
+    ASSERT_EQ(window().editSection(), 0x401);
+    void* data = nullptr;
+    const vst::VstInt32 size = effect->getChunk(&data, false);
+    ASSERT_GT(size, 0);
+    const std::vector<std::uint8_t> chunk(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+    // The view state closes the stream: top page, edit section, the two channels.
+    std::vector<std::uint8_t> unreachable = chunk;
+    const std::size_t section = unreachable.size() - 12;
+    ASSERT_EQ(unreachable[section], 0x01);
+    ASSERT_EQ(unreachable[section + 1], 0x04);
+    unreachable[section + 1] = 0x03;
+
+    struct Row {
+        const char* what;
+        std::vector<std::uint8_t> chunk;
+        int topPage;
+        int editSection;
+        bool eqShown;
+    };
+    const Row rows[] = {{"as saved", chunk, 1, 0x401, true}, {"overlay 0x300", unreachable, 0, 1, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::unique_ptr<ReverbEffect> other = makeEffectWithEditor();
+        PluginEditor& otherEditor = *editorOf(*other);
+        ASSERT_TRUE(otherEditor.open(reinterpret_cast<void*>(hostWindow.window())));
+        OROWindow& w = otherEditor.editorWindow();
+        dynamic_cast<ZCtrlButton*>(w.findButton("~BTPageSetup"))->click();
+        std::vector<std::uint8_t> bytes = row.chunk;
+        ASSERT_EQ(other->setChunk(bytes.data(), static_cast<vst::VstInt32>(bytes.size()), false), 1);
+        other->fxIdle();
+        EXPECT_EQ(w.topPage(), row.topPage);
+        EXPECT_EQ(w.editSection(), row.editSection);
+        auto* pages = dynamic_cast<ZCtrlPageGroup*>(w.childOfClass("ZCtrlPageGroup"));
+        EXPECT_EQ(pages->page(), row.topPage);
+        EXPECT_EQ(w.findPage("~PageEditEQ")->isVisible(), row.eqShown);
+        dynamic_cast<ZCtrlButton*>(w.findButton("~BTPageEdit"))->click();
+        EXPECT_NE(w.findPage("~PageEdit")->isVisible(), row.eqShown) << "one of the two shows";
+        otherEditor.close();
+    }
 }
 
 TEST_F(WindowPages, RendersThePages) {
-    open();
-    render("Pages-presets");
-    press("~BTPageEdit", &OROWindow::showEditPage);
-    render("Pages-edit-early");
-    press("~BTPageImport", &OROWindow::showImportPage);
-    render("Pages-import");
-    press("~BTPageSetup", &OROWindow::showSetupPage);
-    render("Pages-setup");
+    writeImage("Pages-presets");
+    click("~BTPageEdit");
+    writeImage("Pages-edit-early");
+    click("~BTPageImport");
+    writeImage("Pages-import");
+    click("~BTPageSetup");
+    writeImage("Pages-setup");
 }
 
 } // namespace
