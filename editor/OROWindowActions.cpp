@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Message box flags: Yes and No buttons; OK.
+// The buttons of a question.
 constexpr int kYesNo = kButtonYes | kButtonNo;
 
 bool equalNoCase(const std::string& a, const std::string& b) {
@@ -194,6 +194,41 @@ void rescanList(OROWindow& window, const char* pageName, const char* browserName
     }
 }
 
+using ParameterLoader = bool (SettingsStore::*)(const char* path, PresetTarget& target);
+
+// Loads the regular file of event with loader; a failed load says so.
+bool loadParameters(ReverbEffect& effect, const OROFileEvent& event, ParameterLoader loader, const char* what) {
+    const std::string path = event.file.nativePath();
+    if (event.file.isReadableRegularFile() && (effect.getSettingsStore().*loader)(path.c_str(), effect))
+        return true;
+    reportLoadFailure(what, path);
+    return false;
+}
+
+using SaveWriter = bool (SettingsStore::*)(const char* path, PresetTarget& target);
+
+// Runs the save dialog of kind for the list of event and writes the file with writer; a failed
+// write says so. With nameProgram the program is named after the file before writing (the file
+// carries the name) and keeps its former name when the write fails.
+void saveState(ReverbEffect& effect, const OROFileEvent& event, const SaveKind& kind, SaveWriter writer,
+               bool nameProgram) {
+    const std::string ext = browserExtension(event, kind);
+    std::string path;
+    if (!askSavePath(kind.title, event.file.nativeFolder(), kind.descriptionPrefix + ext + ")", ext, path))
+        return;
+    char previous[kPresetProgramNameBuffer] = {};
+    if (nameProgram) {
+        effect.getProgramName(previous);
+        std::string name = CPFileInfo(path).baseName();
+        effect.setProgramName(name.data());
+    }
+    if ((effect.getSettingsStore().*writer)(path.c_str(), effect))
+        return;
+    if (nameProgram)
+        effect.setProgramName(previous);
+    reportWriteFailure(kind.title, path);
+}
+
 } // namespace
 
 void OROWindow::onPresetChosen(const OROFileEvent& event) {
@@ -212,26 +247,15 @@ void OROWindow::onPresetChosen(const OROFileEvent& event) {
 }
 
 void OROWindow::onEQPresetChosen(const OROFileEvent& event) {
-    const std::string path = event.file.nativePath();
-    const bool loaded =
-        event.file.isReadableRegularFile() && _effect->getSettingsStore().loadEQPresetFile(path.c_str(), *_effect);
-    if (!loaded) {
-        reportLoadFailure("Load EQ Preset", path);
-        return;
-    }
-    _effect->updateDisplay();
+    if (loadParameters(*_effect, event, &SettingsStore::loadEQPresetFile, "Load EQ Preset"))
+        _effect->updateDisplay();
 }
 
 void OROWindow::onRenderTailPresetChosen(const OROFileEvent& event) {
-    const std::string path = event.file.nativePath();
-    const bool loaded =
-        event.file.isReadableRegularFile() && _effect->getSettingsStore().loadTailPresetFile(path.c_str(), *_effect);
+    const bool loaded = loadParameters(*_effect, event, &SettingsStore::loadTailPresetFile, "Load Tail Preset");
     updateModelIRViews();
-    if (!loaded) {
-        reportLoadFailure("Load Tail Preset", path);
-        return;
-    }
-    _effect->updateDisplay();
+    if (loaded)
+        _effect->updateDisplay();
 }
 
 void OROWindow::onModelChosen(const OROFileEvent& event) {
@@ -261,50 +285,19 @@ void OROWindow::onModelChosen(const OROFileEvent& event) {
 }
 
 void OROWindow::savePreset(const OROFileEvent& event) {
-    std::string path;
-    const std::string ext = browserExtension(event, kSavePreset);
-    if (!askSavePath(kSavePreset.title, event.file.nativeFolder(), kSavePreset.descriptionPrefix + ext + ")",
-                     ext, path))
-        return;
-    // The file carries the program name: it is set before writing and put back on failure.
-    char previous[kPresetProgramNameBuffer] = {};
-    _effect->getProgramName(previous);
-    std::string name = CPFileInfo(path).baseName();
-    _effect->setProgramName(name.data());
-    if (!_effect->getSettingsStore().savePresetFile(path.c_str(), *_effect)) {
-        _effect->setProgramName(previous);
-        reportWriteFailure(kSavePreset.title, path);
-    }
+    saveState(*_effect, event, kSavePreset, &SettingsStore::savePresetFile, true);
 }
 
 void OROWindow::saveEQPreset(const OROFileEvent& event) {
-    std::string path;
-    const std::string ext = browserExtension(event, kSaveEQPreset);
-    if (!askSavePath(kSaveEQPreset.title, event.file.nativeFolder(), kSaveEQPreset.descriptionPrefix + ext + ")",
-                     ext, path))
-        return;
-    if (!_effect->getSettingsStore().saveEQPresetFile(path.c_str(), *_effect))
-        reportWriteFailure(kSaveEQPreset.title, path);
+    saveState(*_effect, event, kSaveEQPreset, &SettingsStore::saveEQPresetFile, false);
 }
 
 void OROWindow::saveModelPreset(const OROFileEvent& event) {
-    std::string path;
-    const std::string ext = browserExtension(event, kSaveModelPreset);
-    if (!askSavePath(kSaveModelPreset.title, event.file.nativeFolder(),
-                     kSaveModelPreset.descriptionPrefix + ext + ")", ext, path))
-        return;
-    if (!_effect->getSettingsStore().saveTailPresetFile(path.c_str(), *_effect))
-        reportWriteFailure(kSaveModelPreset.title, path);
+    saveState(*_effect, event, kSaveModelPreset, &SettingsStore::saveTailPresetFile, false);
 }
 
 void OROWindow::saveRenderTailPreset(const OROFileEvent& event) {
-    std::string path;
-    const std::string ext = browserExtension(event, kSaveRenderTailPreset);
-    if (!askSavePath(kSaveRenderTailPreset.title, event.file.nativeFolder(),
-                     kSaveRenderTailPreset.descriptionPrefix + ext + ")", ext, path))
-        return;
-    if (!_effect->getSettingsStore().saveTailPresetFile(path.c_str(), *_effect))
-        reportWriteFailure(kSaveRenderTailPreset.title, path);
+    saveState(*_effect, event, kSaveRenderTailPreset, &SettingsStore::saveTailPresetFile, false);
 }
 
 void OROWindow::deletePreset(const OROFileEvent& event) {

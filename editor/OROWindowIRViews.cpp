@@ -73,6 +73,18 @@ int modelViewChannel(int channel, int modelChannels, bool trueStereo) {
     return channel;
 }
 
+// The record of an impulse response for the views of window.
+IRViewInfo viewInfo(const IRInfo& info, OROWindow* window, int channel) {
+    IRViewInfo view;
+    view.samples = info.samples;
+    view.channels = info.channels;
+    view.length = info.length;
+    view.sampleRate = info.sampleRate;
+    view.window = window;
+    view.channel = channel;
+    return view;
+}
+
 } // namespace
 
 int OROWindow::modelChannelCount() const {
@@ -103,13 +115,7 @@ void OROWindow::updateModelIRViews() {
         showChannelText(*this, name, shown + 1, count);
 
     const bool trueStereo = isSwitchOn(_effect->getParameter(toIndex(ParamId::IRStereoMode)));
-    IRViewInfo view;
-    view.samples = info.samples;
-    view.channels = info.channels;
-    view.length = info.length;
-    view.sampleRate = info.sampleRate;
-    view.window = this;
-    view.channel = modelViewChannel(shown, info.channels, trueStereo);
+    IRViewInfo view = viewInfo(info, this, modelViewChannel(shown, info.channels, trueStereo));
     view.file = CPFileInfo(_effect->getParameterString(toIndex(ParamId::ModFileName)));
     _modelIRChanged.emit(&view);
 }
@@ -125,13 +131,7 @@ void OROWindow::updateImportIRViews() {
     const int shown = _importChannel;
     showChannelText(*this, "~BTPIChannel", shown + 1, count);
 
-    IRViewInfo view;
-    view.samples = info.samples;
-    view.channels = info.channels;
-    view.length = info.length;
-    view.sampleRate = info.sampleRate;
-    view.window = this;
-    view.channel = shown;
+    IRViewInfo view = viewInfo(info, this, shown);
     _importIRChanged.emit(&view);
 }
 

@@ -349,6 +349,31 @@ TEST_F(WindowActions, TheAudioFolderIsRememberedAndAnEmptyOneKeepsIt) {
     EXPECT_EQ(readRegistryString(key, out, "Settings", "AudioDir", ""), content.file("audio/"));
 }
 
+TEST_F(WindowActions, TheBrowsersSignalsReachTheActions) {
+    const std::string model = userModel("linked.irm", 2, 0.75f);
+    auto* early = static_cast<OROPresetBrowser*>(browser("~ERPresetList"));
+    auto* tail = static_cast<OROPresetBrowser*>(browser("~IRTailPresetList"));
+    auto* presets = static_cast<OROPresetBrowser*>(browser("~MainPresetList"));
+    ASSERT_TRUE(early && tail && presets);
+    OROFileEvent e = fileEvent(at(model), kButtonLeft, early);
+    early->fileChosen.emit(&e);
+    EXPECT_STREQ(effect->getParameterString(toIndex(ParamId::ModFileName)), "user/linked.irm");
+    chooseModel("");
+    e.browser = tail;
+    tail->fileChosen.emit(&e);
+    EXPECT_STREQ(effect->getParameterString(toIndex(ParamId::ModFileName)), "user/linked.irm");
+
+    dialogs.answerSave(at("Presets/linked"));
+    OROFileEvent save = fileEvent(at("Presets/"), 0, presets);
+    presets->saveRequested.emit(&save);
+    EXPECT_TRUE(exists(at("Presets/linked.fxp")));
+    dialogs.answerBox(kResultYes);
+    OROFileEvent remove = fileEvent(at("Presets/linked.fxp"), 0, presets);
+    presets->deleteRequested.emit(&remove);
+    EXPECT_FALSE(exists(at("Presets/linked.fxp")));
+    EXPECT_EQ(boxes(), Texts{"Delete preset: Do you really want to remove the preset\nlinked?"});
+}
+
 class SaveModel : public WindowActions {
 protected:
     void importPair() {

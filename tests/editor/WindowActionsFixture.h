@@ -17,12 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 // What the host was told besides automation: the display refreshes.
 inline int gUpdateDisplays = 0;
@@ -31,20 +27,6 @@ inline vst::VstIntPtr countingHostCallback(vst::AEffect* effect, vst::VstInt32 o
     if (opcode == vst::audioMasterUpdateDisplay)
         ++gUpdateDisplays;
     return editorHostCallback(effect, opcode, index, value, ptr, opt);
-}
-
-// Runs a program with an argument vector (no shell); true when it exits with 0.
-inline bool runProgram(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // The last record a window's impulse-response signal carried.
@@ -111,7 +93,7 @@ protected:
         // The rate is given to the null input too, so that synth counts frames at the file's rate.
         EXPECT_TRUE(runProgram({"sox", "-r", std::to_string(rate), "-n", "-r", std::to_string(rate), "-c", "2", "-b",
                                 "16", path, "synth", std::to_string(frames) + "s", "sine",
-                                std::to_string(200 + 100 * seed)}))
+                                std::to_string(200 + 100 * seed), "vol", "0.5"}))
             << name;
         return path;
     }

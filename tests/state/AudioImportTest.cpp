@@ -10,14 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstddef>
 #include <filesystem>
-
-extern char** environ;
 
 namespace {
 
@@ -32,26 +28,12 @@ static_assert(offsetof(sndfile::SF_INFO, seekable) == offsetof(::SF_INFO, seekab
 static_assert(sizeof(sf_count_t) == sizeof(int64_t), "sf_count_t");
 static_assert(sndfile::SFM_READ == ::SFM_READ, "SFM_READ");
 
-// Runs a program with an argument vector (no shell); true when it exits with 0.
-bool run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // A sox-made sine file: rate, channels, length in frames, bits.
 std::string soxSine(const TempDir& dir, const std::string& name, int rate, int channels, long frames,
                     int bits = 16) {
     const std::string path = dir.file(name);
     // The rate is given to the null input too, so that synth counts frames at the file's rate.
-    EXPECT_TRUE(run({"sox", "-r", std::to_string(rate), "-n", "-r", std::to_string(rate), "-c",
+    EXPECT_TRUE(runProgram({"sox", "-r", std::to_string(rate), "-n", "-r", std::to_string(rate), "-c",
                      std::to_string(channels), "-b", std::to_string(bits), path, "synth",
                      std::to_string(frames) + "s", "sine", "440"}))
         << name;
@@ -119,7 +101,7 @@ TEST_F(AudioImport, FormatsReadTheSameSamples) {
         std::memcpy(raw.data(), interleaved.data(), raw.size());
         writeAll(dir.file("in.raw"), raw);
     }
-    ASSERT_TRUE(run({"sox", "-t", "raw", "-r", "44100", "-e", "floating-point", "-b", "32", "-c", "2",
+    ASSERT_TRUE(runProgram({"sox", "-t", "raw", "-r", "44100", "-e", "floating-point", "-b", "32", "-c", "2",
                      dir.file("in.raw"), dir.file("float.wav")}));
     struct Case {
         const char* name;
@@ -141,7 +123,7 @@ TEST_F(AudioImport, FormatsReadTheSameSamples) {
             std::vector<std::string> args = {"sox", "-D", dir.file("float.wav")};
             args.insert(args.end(), c.soxOutput.begin(), c.soxOutput.end());
             args.push_back(path);
-            ASSERT_TRUE(run(args));
+            ASSERT_TRUE(runProgram(args));
         }
         ModelStore store;
         ASSERT_EQ(store.importAudioFile(path.c_str(), 2), kImportOk);

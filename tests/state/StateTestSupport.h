@@ -8,10 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 #include "ModelFormat.h"
+
+extern char** environ;
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {
@@ -203,6 +207,20 @@ private:
     uint32_t _table[kModelFileTableWords];
     std::vector<uint8_t> _bytes;
 };
+
+// Runs a program with an argument vector (no shell); true when it exits with 0.
+inline bool runProgram(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 // Deterministic test signals.
 inline std::vector<float> noiseBurst(int n, uint32_t seed, float scale = 0.5f) {
