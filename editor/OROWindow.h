@@ -256,8 +256,8 @@ private:
     ZCtrlBase* findIn(const char* name, const char* cls, const char* inName, const char* inClass) const;
     // Files the link of one row of the link table (kind: the table's link kind).
     void fileLink(const char* name, int kind, int index);
-    // The envelope whose signals the window follows.
-    OROEnvelope* connectedEnvelope() const;
+    // Writes one value of the envelope whose signals the window follows.
+    void writeEnvelopeValue(int id, float (OROEnvelope::*value)() const);
     // An edit of the user: through the parameter model, so that the host sees it as automation.
     void writeAutomated(int id, float value);
     // Sets or clears a RevMode bit from a composer button's state.

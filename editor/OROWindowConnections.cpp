@@ -97,49 +97,27 @@ void callShowHDirFolder(void* context, void*) {
     static_cast<OROPresetBrowser*>(context)->showHDirFolder();
 }
 
-// The signals of the controls in the table.
-CPSignal& clickedOf(ZCtrlBase* c) {
-    return static_cast<ZCtrlButton*>(c)->clicked();
+// The signals of the controls in the table: an accessor or a member of the control's class.
+template <class C, CPSignal& (C::*Accessor)()> CPSignal& signalOf(ZCtrlBase* c) {
+    return (static_cast<C*>(c)->*Accessor)();
 }
-CPSignal& selectionChangedOf(ZCtrlBase* c) {
-    return static_cast<ZCtrlButtonGroup*>(c)->selectionChanged();
+template <class C, CPSignal C::*Member> CPSignal& memberOf(ZCtrlBase* c) {
+    return static_cast<C*>(c)->*Member;
 }
-CPSignal& itemChosenOf(ZCtrlBase* c) {
-    return static_cast<ZCtrlComboBox*>(c)->itemChosen;
-}
-CPSignal& presetChosenOf(ZCtrlBase* c) {
-    return static_cast<OROPresetBrowser*>(c)->fileChosen;
-}
-CPSignal& saveRequestedOf(ZCtrlBase* c) {
-    return static_cast<OROPresetBrowser*>(c)->saveRequested;
-}
-CPSignal& deleteRequestedOf(ZCtrlBase* c) {
-    return static_cast<OROPresetBrowser*>(c)->deleteRequested;
-}
-CPSignal& audioFileChosenOf(ZCtrlBase* c) {
-    return static_cast<OROAudioFileBrowser*>(c)->fileChosen;
-}
-CPSignal& folderChangedOf(ZCtrlBase* c) {
-    return static_cast<OROAudioFileBrowser*>(c)->folderChanged;
-}
-CPSignal& attackTimeChangedOf(ZCtrlBase* c) {
-    return static_cast<OROEnvelope*>(c)->attackTimeChanged();
-}
-CPSignal& decayTimeChangedOf(ZCtrlBase* c) {
-    return static_cast<OROEnvelope*>(c)->decayTimeChanged();
-}
-CPSignal& lengthChangedOf(ZCtrlBase* c) {
-    return static_cast<OROEnvelope*>(c)->lengthChanged();
-}
-CPSignal& attackSlopeChangedOf(ZCtrlBase* c) {
-    return static_cast<OROEnvelope*>(c)->attackSlopeChanged();
-}
-CPSignal& decaySlopeChangedOf(ZCtrlBase* c) {
-    return static_cast<OROEnvelope*>(c)->decaySlopeChanged();
-}
-CPSignal& nodeSelectedOf(ZCtrlBase* c) {
-    return static_cast<ZCtrlEQ*>(c)->nodeSelected();
-}
+constexpr auto clickedOf = &signalOf<ZCtrlButton, &ZCtrlButton::clicked>;
+constexpr auto selectionChangedOf = &signalOf<ZCtrlButtonGroup, &ZCtrlButtonGroup::selectionChanged>;
+constexpr auto itemChosenOf = &memberOf<ZCtrlComboBox, &ZCtrlComboBox::itemChosen>;
+constexpr auto presetChosenOf = &memberOf<OROPresetBrowser, &OROPresetBrowser::fileChosen>;
+constexpr auto saveRequestedOf = &memberOf<OROPresetBrowser, &OROPresetBrowser::saveRequested>;
+constexpr auto deleteRequestedOf = &memberOf<OROPresetBrowser, &OROPresetBrowser::deleteRequested>;
+constexpr auto audioFileChosenOf = &memberOf<OROAudioFileBrowser, &OROAudioFileBrowser::fileChosen>;
+constexpr auto folderChangedOf = &memberOf<OROAudioFileBrowser, &OROAudioFileBrowser::folderChanged>;
+constexpr auto attackTimeChangedOf = &signalOf<OROEnvelope, &OROEnvelope::attackTimeChanged>;
+constexpr auto decayTimeChangedOf = &signalOf<OROEnvelope, &OROEnvelope::decayTimeChanged>;
+constexpr auto lengthChangedOf = &signalOf<OROEnvelope, &OROEnvelope::lengthChanged>;
+constexpr auto attackSlopeChangedOf = &signalOf<OROEnvelope, &OROEnvelope::attackSlopeChanged>;
+constexpr auto decaySlopeChangedOf = &signalOf<OROEnvelope, &OROEnvelope::decaySlopeChanged>;
+constexpr auto nodeSelectedOf = &signalOf<ZCtrlEQ, &ZCtrlEQ::nodeSelected>;
 CPSignal& modelIRChangedOf(OROWindow& w) {
     return w.modelIRChanged();
 }
@@ -194,90 +172,89 @@ constexpr OROControlName viewIn(const char* name, const char* cls, const char* i
 
 constexpr OROControlName folderButton(const char* name, const char* inName, const char* receiverName,
                                       CPSignalCallback callback) {
-    return {name,       "ZCtrlButton", inName,   "OROPresetBrowser", Receiver::kOtherControl,
-            &clickedOf, nullptr,       callback, receiverName};
+    return {name,      "ZCtrlButton", inName,   "OROPresetBrowser", Receiver::kOtherControl,
+            clickedOf, nullptr,       callback, receiverName};
 }
 
 // The signal connections, in the order they are made. The model lists' own "Save" is left
 // unconnected: its handler writes a tail preset, which would land in the model folder.
 const OROControlName OROControlNames[] = {
-    row("~BTPagePresets", "ZCtrlButton", &clickedOf, &callPlain<&OROWindow::showPresetsPage>),
-    row("~BTPageEdit", "ZCtrlButton", &clickedOf, &callPlain<&OROWindow::showEditPage>),
-    row("~BTPageImport", "ZCtrlButton", &clickedOf, &callPlain<&OROWindow::showImportPage>),
-    row("~BTPageSetup", "ZCtrlButton", &clickedOf, &callPlain<&OROWindow::showSetupPage>),
-    row("~MainPresetList", "OROPresetBrowser", &saveRequestedOf, &callWithFile<&OROWindow::savePreset>),
-    row("~MainPresetList", "OROPresetBrowser", &deleteRequestedOf, &callWithFile<&OROWindow::deletePreset>),
-    row("~MainPresetList", "OROPresetBrowser", &presetChosenOf, &callWithFile<&OROWindow::onPresetChosen>),
-    row("~BTEarlyRef", "ZCtrlButton", &clickedOf, &callEditSection<kEditEarly>),
-    row("~BTTail", "ZCtrlButton", &clickedOf, &callEditSection<kEditTail>),
-    row("~BTEnvelope", "ZCtrlButton", &clickedOf, &callEditSection<kEditEnvelope>),
-    row("~BTPageEQ", "ZCtrlButton", &clickedOf, &callPlain<&OROWindow::showEQSection>),
-    row("~ERPresetList", "OROPresetBrowser", &presetChosenOf, &callWithFile<&OROWindow::onModelChosen>),
-    row("~ERPresetList", "OROPresetBrowser", &deleteRequestedOf,
+    row("~BTPagePresets", "ZCtrlButton", clickedOf, &callPlain<&OROWindow::showPresetsPage>),
+    row("~BTPageEdit", "ZCtrlButton", clickedOf, &callPlain<&OROWindow::showEditPage>),
+    row("~BTPageImport", "ZCtrlButton", clickedOf, &callPlain<&OROWindow::showImportPage>),
+    row("~BTPageSetup", "ZCtrlButton", clickedOf, &callPlain<&OROWindow::showSetupPage>),
+    row("~MainPresetList", "OROPresetBrowser", saveRequestedOf, &callWithFile<&OROWindow::savePreset>),
+    row("~MainPresetList", "OROPresetBrowser", deleteRequestedOf, &callWithFile<&OROWindow::deletePreset>),
+    row("~MainPresetList", "OROPresetBrowser", presetChosenOf, &callWithFile<&OROWindow::onPresetChosen>),
+    row("~BTEarlyRef", "ZCtrlButton", clickedOf, &callEditSection<kEditEarly>),
+    row("~BTTail", "ZCtrlButton", clickedOf, &callEditSection<kEditTail>),
+    row("~BTEnvelope", "ZCtrlButton", clickedOf, &callEditSection<kEditEnvelope>),
+    row("~BTPageEQ", "ZCtrlButton", clickedOf, &callPlain<&OROWindow::showEQSection>),
+    row("~ERPresetList", "OROPresetBrowser", presetChosenOf, &callWithFile<&OROWindow::onModelChosen>),
+    row("~ERPresetList", "OROPresetBrowser", deleteRequestedOf, &callWithFile<&OROWindow::deleteModelPreset>),
+    row("~IRTailPresetList", "OROPresetBrowser", presetChosenOf, &callWithFile<&OROWindow::onModelChosen>),
+    row("~IRTailPresetList", "OROPresetBrowser", deleteRequestedOf,
         &callWithFile<&OROWindow::deleteModelPreset>),
-    row("~IRTailPresetList", "OROPresetBrowser", &presetChosenOf, &callWithFile<&OROWindow::onModelChosen>),
-    row("~IRTailPresetList", "OROPresetBrowser", &deleteRequestedOf,
-        &callWithFile<&OROWindow::deleteModelPreset>),
-    row("~BTERChannel", "ZCtrlButton", &clickedOf, &callPlain<&OROWindow::cycleModelChannel>),
-    row("~BTERComposer", "ZCtrlButton", &clickedOf, &callComposer<&OROWindow::onERComposer>),
-    row("~PatternButtons", "ZCtrlButtonGroup", &selectionChangedOf,
+    row("~BTERChannel", "ZCtrlButton", clickedOf, &callPlain<&OROWindow::cycleModelChannel>),
+    row("~BTERComposer", "ZCtrlButton", clickedOf, &callComposer<&OROWindow::onERComposer>),
+    row("~PatternButtons", "ZCtrlButtonGroup", selectionChangedOf,
         &callWithControl<&OROWindow::onPatternChosen>),
     viewIn(nullptr, "OROSampleControl", "~PageEditEarly", &modelIRChangedOf),
-    row("~RenderTailPresetList", "OROPresetBrowser", &saveRequestedOf,
+    row("~RenderTailPresetList", "OROPresetBrowser", saveRequestedOf,
         &callWithFile<&OROWindow::saveRenderTailPreset>),
-    row("~RenderTailPresetList", "OROPresetBrowser", &presetChosenOf,
+    row("~RenderTailPresetList", "OROPresetBrowser", presetChosenOf,
         &callWithFile<&OROWindow::onRenderTailPresetChosen>),
-    row("~RenderTailPresetList", "OROPresetBrowser", &deleteRequestedOf,
+    row("~RenderTailPresetList", "OROPresetBrowser", deleteRequestedOf,
         &callWithFile<&OROWindow::deleteRenderTailPreset>),
-    row("~BTRTChannel", "ZCtrlButton", &clickedOf, &callPlain<&OROWindow::cycleModelChannel>),
-    row("~BTTComposer", "ZCtrlButton", &clickedOf, &callComposer<&OROWindow::onTailComposer>),
+    row("~BTRTChannel", "ZCtrlButton", clickedOf, &callPlain<&OROWindow::cycleModelChannel>),
+    row("~BTTComposer", "ZCtrlButton", clickedOf, &callComposer<&OROWindow::onTailComposer>),
     viewIn(nullptr, "OROSampleControl", "~PageEditTail", &modelIRChangedOf),
     folderButton("~UserButton", "~ERPresetList", "~IRTailPresetList", &callShowUserFolder),
     folderButton("~HDIRButton", "~ERPresetList", "~IRTailPresetList", &callShowHDirFolder),
     folderButton("~UserButton", "~IRTailPresetList", "~ERPresetList", &callShowUserFolder),
     folderButton("~HDIRButton", "~IRTailPresetList", "~ERPresetList", &callShowHDirFolder),
     viewIn(nullptr, "OROSampleControl", "~PageEditEnvelope", &modelIRChangedOf),
-    rowIn(nullptr, "OROEnvelope", "~PageEditEnvelope", "ZCtrlPage", &attackTimeChangedOf,
+    rowIn(nullptr, "OROEnvelope", "~PageEditEnvelope", "ZCtrlPage", attackTimeChangedOf,
           &callPlain<&OROWindow::onAttackTime>),
-    rowIn(nullptr, "OROEnvelope", "~PageEditEnvelope", "ZCtrlPage", &decayTimeChangedOf,
+    rowIn(nullptr, "OROEnvelope", "~PageEditEnvelope", "ZCtrlPage", decayTimeChangedOf,
           &callPlain<&OROWindow::onDecayTime>),
-    rowIn(nullptr, "OROEnvelope", "~PageEditEnvelope", "ZCtrlPage", &lengthChangedOf,
+    rowIn(nullptr, "OROEnvelope", "~PageEditEnvelope", "ZCtrlPage", lengthChangedOf,
           &callPlain<&OROWindow::onLength>),
-    rowIn(nullptr, "OROEnvelope", "~PageEditEnvelope", "ZCtrlPage", &attackSlopeChangedOf,
+    rowIn(nullptr, "OROEnvelope", "~PageEditEnvelope", "ZCtrlPage", attackSlopeChangedOf,
           &callPlain<&OROWindow::onAttackSlope>),
-    rowIn(nullptr, "OROEnvelope", "~PageEditEnvelope", "ZCtrlPage", &decaySlopeChangedOf,
+    rowIn(nullptr, "OROEnvelope", "~PageEditEnvelope", "ZCtrlPage", decaySlopeChangedOf,
           &callPlain<&OROWindow::onDecaySlope>),
-    rowIn("~BTEnvChannel", "ZCtrlButton", "~PageEditEnvelope", "ZCtrlPage", &clickedOf,
+    rowIn("~BTEnvChannel", "ZCtrlButton", "~PageEditEnvelope", "ZCtrlPage", clickedOf,
           &callPlain<&OROWindow::cycleModelChannel>),
-    row("~BTEQBack", "ZCtrlButton", &clickedOf, &callPlain<&OROWindow::leaveEQSection>),
-    row(nullptr, "OROEQControl", &nodeSelectedOf, &callEQNodeSelected),
-    row("~EQPresetList", "OROPresetBrowser", &saveRequestedOf, &callWithFile<&OROWindow::saveEQPreset>),
-    row("~EQPresetList", "OROPresetBrowser", &deleteRequestedOf, &callWithFile<&OROWindow::deleteEQPreset>),
-    row("~EQPresetList", "OROPresetBrowser", &presetChosenOf, &callWithFile<&OROWindow::onEQPresetChosen>),
-    rowIn("~ImportAudioFileBrowser", "OROAudioFileBrowser", "~PageImport", "ZCtrlPage", &audioFileChosenOf,
+    row("~BTEQBack", "ZCtrlButton", clickedOf, &callPlain<&OROWindow::leaveEQSection>),
+    row(nullptr, "OROEQControl", nodeSelectedOf, &callEQNodeSelected),
+    row("~EQPresetList", "OROPresetBrowser", saveRequestedOf, &callWithFile<&OROWindow::saveEQPreset>),
+    row("~EQPresetList", "OROPresetBrowser", deleteRequestedOf, &callWithFile<&OROWindow::deleteEQPreset>),
+    row("~EQPresetList", "OROPresetBrowser", presetChosenOf, &callWithFile<&OROWindow::onEQPresetChosen>),
+    rowIn("~ImportAudioFileBrowser", "OROAudioFileBrowser", "~PageImport", "ZCtrlPage", audioFileChosenOf,
           &callWithFile<&OROWindow::onImportFileChosen>),
-    rowIn("~ImportAudioFileBrowser", "OROAudioFileBrowser", "~PageImport", "ZCtrlPage", &folderChangedOf,
+    rowIn("~ImportAudioFileBrowser", "OROAudioFileBrowser", "~PageImport", "ZCtrlPage", folderChangedOf,
           &callFolderChanged),
-    rowIn("~BTRemoveSilence", "ZCtrlButton", "~PageImport", "ZCtrlPage", &clickedOf,
+    rowIn("~BTRemoveSilence", "ZCtrlButton", "~PageImport", "ZCtrlPage", clickedOf,
           &callWithControl<&OROWindow::onRemoveSilence>),
-    rowIn("~BTRemoveDirect", "ZCtrlButton", "~PageImport", "ZCtrlPage", &clickedOf,
+    rowIn("~BTRemoveDirect", "ZCtrlButton", "~PageImport", "ZCtrlPage", clickedOf,
           &callWithControl<&OROWindow::onRemoveDirect>),
-    rowIn("~BTSaveModell", "ZCtrlButton", "~PageImport", "ZCtrlPage", &clickedOf,
+    rowIn("~BTSaveModell", "ZCtrlButton", "~PageImport", "ZCtrlPage", clickedOf,
           &callPlain<&OROWindow::saveModel>),
-    rowIn("~BTClear", "ZCtrlButton", "~PageImport", "ZCtrlPage", &clickedOf,
+    rowIn("~BTClear", "ZCtrlButton", "~PageImport", "ZCtrlPage", clickedOf,
           &callPlain<&OROWindow::clearImportFiles>),
-    rowIn("~BTPIChannel", "ZCtrlButton", "~PageImport", "ZCtrlPage", &clickedOf,
+    rowIn("~BTPIChannel", "ZCtrlButton", "~PageImport", "ZCtrlPage", clickedOf,
           &callPlain<&OROWindow::cycleImportChannel>),
     viewIn("~Group", "OROSampleControl", "~PageImport", &importIRChangedOf),
-    row("~BTAbout", "ZCtrlButton", &clickedOf, &callPlain<&OROWindow::showAboutPage>),
-    row("~BTCloseAbout", "ZCtrlButton", &clickedOf, &callPlain<&OROWindow::closeAboutPage>),
-    row("~AuxCtrl1", "ZCtrlComboBox", &itemChosenOf, &callWithControl<&OROWindow::onAux1Chosen>),
-    row("~AuxCtrl2", "ZCtrlComboBox", &itemChosenOf, &callWithControl<&OROWindow::onAux2Chosen>),
-    row("~KnobMode", "ZCtrlComboBox", &itemChosenOf, &callWithControl<&OROWindow::onKnobModeChosen>),
-    row("~CPUcharge", "ZCtrlComboBox", &itemChosenOf, &callWithControl<&OROWindow::onCpuLoadChanged>),
-    row("~BTDefault", "ZCtrlButton", &clickedOf, &callPlain<&OROWindow::saveDefaultSettings>),
-    row("~BTRestore", "ZCtrlButton", &clickedOf, &callWithControl<&OROWindow::onRestoreGlobals>),
-    row("~BTTooltip", "ZCtrlButton", &clickedOf, &callWithControl<&OROWindow::onToolTipSwitch>),
+    row("~BTAbout", "ZCtrlButton", clickedOf, &callPlain<&OROWindow::showAboutPage>),
+    row("~BTCloseAbout", "ZCtrlButton", clickedOf, &callPlain<&OROWindow::closeAboutPage>),
+    row("~AuxCtrl1", "ZCtrlComboBox", itemChosenOf, &callWithControl<&OROWindow::onAux1Chosen>),
+    row("~AuxCtrl2", "ZCtrlComboBox", itemChosenOf, &callWithControl<&OROWindow::onAux2Chosen>),
+    row("~KnobMode", "ZCtrlComboBox", itemChosenOf, &callWithControl<&OROWindow::onKnobModeChosen>),
+    row("~CPUcharge", "ZCtrlComboBox", itemChosenOf, &callWithControl<&OROWindow::onCpuLoadChanged>),
+    row("~BTDefault", "ZCtrlButton", clickedOf, &callPlain<&OROWindow::saveDefaultSettings>),
+    row("~BTRestore", "ZCtrlButton", clickedOf, &callWithControl<&OROWindow::onRestoreGlobals>),
+    row("~BTTooltip", "ZCtrlButton", clickedOf, &callWithControl<&OROWindow::onToolTipSwitch>),
 };
 
 enum class LinkKind { kPoti, kButton, kFader, kTextEdit, kPresetSize, kPresetType };
@@ -439,8 +416,9 @@ void OROWindow::fileLink(const char* name, int kind, int index) {
     }
 }
 
-OROEnvelope* OROWindow::connectedEnvelope() const {
-    return static_cast<OROEnvelope*>(findIn(nullptr, "OROEnvelope", "~PageEditEnvelope", "ZCtrlPage"));
+void OROWindow::writeEnvelopeValue(int id, float (OROEnvelope::*value)() const) {
+    if (ZCtrlBase* envelope = findIn(nullptr, "OROEnvelope", "~PageEditEnvelope", "ZCtrlPage"))
+        writeAutomated(id, (static_cast<OROEnvelope*>(envelope)->*value)());
 }
 
 void OROWindow::writeAutomated(int id, float value) {
@@ -456,28 +434,23 @@ void OROWindow::onPatternChosen(ZCtrlBase* control) {
 }
 
 void OROWindow::onAttackTime() {
-    if (OROEnvelope* envelope = connectedEnvelope())
-        writeAutomated(toIndex(ParamId::AttackTime), envelope->attackTime());
+    writeEnvelopeValue(toIndex(ParamId::AttackTime), &OROEnvelope::attackTime);
 }
 
 void OROWindow::onDecayTime() {
-    if (OROEnvelope* envelope = connectedEnvelope())
-        writeAutomated(toIndex(ParamId::DecayTime), envelope->decayTime());
+    writeEnvelopeValue(toIndex(ParamId::DecayTime), &OROEnvelope::decayTime);
 }
 
 void OROWindow::onLength() {
-    if (OROEnvelope* envelope = connectedEnvelope())
-        writeAutomated(toIndex(ParamId::Length), envelope->length());
+    writeEnvelopeValue(toIndex(ParamId::Length), &OROEnvelope::length);
 }
 
 void OROWindow::onAttackSlope() {
-    if (OROEnvelope* envelope = connectedEnvelope())
-        writeAutomated(toIndex(ParamId::AttackSlope), envelope->attackSlope());
+    writeEnvelopeValue(toIndex(ParamId::AttackSlope), &OROEnvelope::attackSlope);
 }
 
 void OROWindow::onDecaySlope() {
-    if (OROEnvelope* envelope = connectedEnvelope())
-        writeAutomated(toIndex(ParamId::DecaySlope), envelope->decaySlope());
+    writeEnvelopeValue(toIndex(ParamId::DecaySlope), &OROEnvelope::decaySlope);
 }
 
 void OROWindow::onRemoveSilence(ZCtrlBase* button) {

@@ -7,6 +7,7 @@
 #include "OROPresetBrowser.h"
 #include "ProductRegistry.h"
 #include "ZCtrlFader.h"
+#include "ZCtrlFileList.h"
 #include "ZCtrlTextEdit.h"
 
 #include <filesystem>
@@ -40,7 +41,7 @@ TEST_F(EditorWindowTest, SwitchButtonsWriteTheirSettingWithoutTellingTheHost) {
         {"~BTPagePresets", "~BTMonoIn", ParamId::InputMono2All},
     };
     for (const SwitchCase& c : cases) {
-        showPage(c.page);
+        click(c.page);
         const int id = toIndex(c.id);
         for (int round = 0; round < 2; ++round) {
             const float before = effect->getParameter(id);
@@ -55,7 +56,7 @@ TEST_F(EditorWindowTest, SwitchButtonsWriteTheirSettingWithoutTellingTheHost) {
 
 TEST_F(EditorWindowTest, ComposerButtonsSetTheirRevModeBitAsAutomation) {
     effect->setParameter(toIndex(ParamId::RevMode), 0.125f); // the algorithmic tail
-    showPage("~BTPageEdit");
+    click("~BTPageEdit");
     click(button("~BTEarlyRef"));
     takeLog();
     click(button("~BTERComposer"));
@@ -77,7 +78,7 @@ TEST_F(EditorWindowTest, ComposerButtonsSetTheirRevModeBitAsAutomation) {
 }
 
 TEST_F(EditorWindowTest, PatternButtonsWriteTheirPatternAsAutomation) {
-    auto* group = control<ZCtrlButtonGroup>("~PatternButtons", "ZCtrlButtonGroup");
+    auto* group = find<ZCtrlButtonGroup>("~PatternButtons", "ZCtrlButtonGroup");
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->children().size(), 15u);
     for (int i : {0, 6, 14}) {
@@ -98,7 +99,7 @@ struct EnvelopeCase {
 };
 
 TEST_F(EditorWindowTest, EnvelopeDragsWriteTheirParameterAsAutomation) {
-    auto* envelope = control<OROEnvelope>("~ADSR", "OROEnvelope");
+    auto* envelope = find<OROEnvelope>("~ADSR", "OROEnvelope");
     ASSERT_NE(envelope, nullptr);
     const EnvelopeCase cases[] = {
         {&OROEnvelope::attackTimeChanged, &OROEnvelope::setAttackTime, ParamId::AttackTime},
@@ -129,10 +130,10 @@ TEST_F(EditorWindowTest, AHostChangeOfAFaderParameterIsNotSentBack) {
         effect->fxIdle();
         EXPECT_TRUE(takeLog().empty()) << toIndex(id);
     }
-    auto* fader = control<ZCtrlFader>("~TailDelay", "ZCtrlFader");
+    auto* fader = find<ZCtrlFader>("~TailDelay", "ZCtrlFader");
     ASSERT_NE(fader, nullptr);
     EXPECT_FLOAT_EQ(fader->value(), 0.3f) << "shown";
-    auto* field = control<ZCtrlTextEdit>("~TailDelay", "ZCtrlTextEdit");
+    auto* field = find<ZCtrlTextEdit>("~TailDelay", "ZCtrlTextEdit");
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->text(), effect->getParameterString(toIndex(ParamId::TailDelay)));
 }
@@ -153,7 +154,7 @@ TEST_F(EditorWindowTest, MainKnobsWriteAsAutomationAndShowTheirText) {
 }
 
 TEST_F(EditorWindowTest, TurningAGenericKnobHighlightsItsCaptionButton) {
-    auto* display = control<ZCtrlButtonGroup>("~BTSParameterDisplay", "ZCtrlButtonGroup");
+    auto* display = find<ZCtrlButtonGroup>("~BTSParameterDisplay", "ZCtrlButtonGroup");
     ZCtrlBase* level = window().findChild("~LevelPotis", "ZCtrlGroup");
     ASSERT_NE(display, nullptr);
     ASSERT_NE(level, nullptr);
@@ -166,7 +167,7 @@ TEST_F(EditorWindowTest, TurningAGenericKnobHighlightsItsCaptionButton) {
 }
 
 TEST_F(EditorWindowTest, CombosWriteTheirSettings) {
-    showPage("~BTPageSetup");
+    click("~BTPageSetup");
     ZCtrlComboBox* aux1 = combo("~AuxCtrl1");
     ASSERT_NE(aux1, nullptr);
     ASSERT_GT(aux1->itemCount(), 1);
@@ -183,7 +184,7 @@ TEST_F(EditorWindowTest, CombosWriteTheirSettings) {
     choose(combo("~KnobMode"), 2);
     EXPECT_EQ(effect->getParameter(toIndex(ParamId::KnobMode)), 2.0f);
 
-    showPage("~BTPagePresets");
+    click("~BTPagePresets");
     ZCtrlComboBox* size = combo("~PresetSize");
     choose(size, rowOf(size, "Huge"));
     EXPECT_STREQ(effect->getParameterString(toIndex(ParamId::RoomSizeString)), "Huge");
@@ -194,7 +195,7 @@ TEST_F(EditorWindowTest, CombosWriteTheirSettings) {
 }
 
 TEST_F(EditorWindowTest, TheCpuLoadMessageComesOnlyWithAChange) {
-    showPage("~BTPageSetup");
+    click("~BTPageSetup");
     ZCtrlComboBox* cpu = combo("~CPUcharge");
     ASSERT_NE(cpu, nullptr);
     ASSERT_EQ(cpu->itemCount(), 3);
@@ -218,7 +219,7 @@ TEST_F(EditorWindowTest, TheCpuLoadMessageComesOnlyWithAChange) {
 }
 
 TEST_F(EditorWindowTest, DefaultSettingsGoToTheRegistryAndAFailureIsSaid) {
-    showPage("~BTPageSetup");
+    click("~BTPageSetup");
     effect->setParameter(toIndex(ParamId::AuxCtrl1Assignment), 7.0f);
     click(button("~BTDefault"));
     char text[64] = {};
@@ -241,7 +242,7 @@ TEST_F(EditorWindowTest, DefaultSettingsGoToTheRegistryAndAFailureIsSaid) {
 TEST_F(EditorWindowTest, ClearEmptiesTheThreeImportFiles) {
     for (ParamId id : {ParamId::ImportIRWaveFile1, ParamId::ImportIRWaveFile2, ParamId::ImportIRWaveFile3})
         effect->getSettingsStore().setString(toIndex(id), "/nowhere/a.wav");
-    showPage("~BTPageImport");
+    click("~BTPageImport");
     click(button("~BTClear"));
     for (ParamId id : {ParamId::ImportIRWaveFile1, ParamId::ImportIRWaveFile2, ParamId::ImportIRWaveFile3})
         EXPECT_STREQ(effect->getParameterString(toIndex(id)), "") << toIndex(id);
@@ -264,7 +265,7 @@ TEST_F(EditorWindowTest, ChannelButtonsCycleTheModelsChannels) {
     effect->setParameterFromText(toIndex(ParamId::ModFileName), "user/four.irm");
     ASSERT_EQ(effect->loadedModelStore().channelCount(), 4);
     effect->setParameter(toIndex(ParamId::RevMode), 0.0f);
-    showPage("~BTPageEdit");
+    click("~BTPageEdit");
     const ChannelCase cases[] = {
         {"~BTEarlyRef", "~BTERChannel", 0.0f, {1, 0, 1}},
         {"~BTTail", "~BTRTChannel", 1.0f, {1, 2, 3, 0}},
@@ -282,6 +283,39 @@ TEST_F(EditorWindowTest, ChannelButtonsCycleTheModelsChannels) {
         EXPECT_EQ(shown, c.channels) << c.button;
     }
     EXPECT_TRUE(takeLog().empty()) << "a view choice is no automation";
+}
+
+TEST_F(EditorWindowTest, OneModelListsFolderButtonsSwitchTheOther) {
+    auto folderOf = [&](const char* list) {
+        ZCtrlBase* browser = window().findChild(list, "OROPresetBrowser");
+        ZCtrlBase* files = browser != nullptr ? browser->findChildOfClass("ZCtrlFileList") : nullptr;
+        EXPECT_NE(files, nullptr) << list;
+        return files != nullptr ? static_cast<ZCtrlFileList*>(files)->currentFolder() : std::string();
+    };
+    auto folderButton = [&](const char* list, const char* name) {
+        ZCtrlBase* browser = window().findChild(list, "OROPresetBrowser");
+        return browser != nullptr ? static_cast<ZCtrlButton*>(browser->findChild(name, "ZCtrlButton"))
+                                  : nullptr;
+    };
+    const std::string user = content.folder() + "user/";
+    const std::string factory = content.folder() + "Models/";
+    struct Step {
+        const char* list;
+        const char* button;
+        const std::string& folder;
+    } steps[] = {
+        {"~ERPresetList", "~UserButton", user},
+        {"~ERPresetList", "~HDIRButton", factory},
+        {"~IRTailPresetList", "~UserButton", user},
+        {"~IRTailPresetList", "~HDIRButton", factory},
+    };
+    for (const Step& s : steps) {
+        ZCtrlButton* b = folderButton(s.list, s.button);
+        ASSERT_NE(b, nullptr) << s.list << " " << s.button;
+        b->click();
+        EXPECT_EQ(folderOf("~ERPresetList"), s.folder) << s.list << " " << s.button;
+        EXPECT_EQ(folderOf("~IRTailPresetList"), s.folder) << s.list << " " << s.button;
+    }
 }
 
 TEST_F(EditorWindowTest, TheModelListsSaveButtonIsNotConnected) {
