@@ -78,7 +78,7 @@ TEST_F(EditorWindowTest, ComposerButtonsSetTheirRevModeBitAsAutomation) {
 }
 
 TEST_F(EditorWindowTest, PatternButtonsWriteTheirPatternAsAutomation) {
-    auto* group = find<ZCtrlButtonGroup>("~PatternButtons", "ZCtrlButtonGroup");
+    auto* group = control<ZCtrlButtonGroup>("~PatternButtons", "ZCtrlButtonGroup");
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->children().size(), 15u);
     for (int i : {0, 6, 14}) {
@@ -99,7 +99,7 @@ struct EnvelopeCase {
 };
 
 TEST_F(EditorWindowTest, EnvelopeDragsWriteTheirParameterAsAutomation) {
-    auto* envelope = find<OROEnvelope>("~ADSR", "OROEnvelope");
+    auto* envelope = control<OROEnvelope>("~ADSR", "OROEnvelope");
     ASSERT_NE(envelope, nullptr);
     const EnvelopeCase cases[] = {
         {&OROEnvelope::attackTimeChanged, &OROEnvelope::setAttackTime, ParamId::AttackTime},
@@ -130,10 +130,10 @@ TEST_F(EditorWindowTest, AHostChangeOfAFaderParameterIsNotSentBack) {
         effect->fxIdle();
         EXPECT_TRUE(takeLog().empty()) << toIndex(id);
     }
-    auto* fader = find<ZCtrlFader>("~TailDelay", "ZCtrlFader");
+    auto* fader = control<ZCtrlFader>("~TailDelay", "ZCtrlFader");
     ASSERT_NE(fader, nullptr);
     EXPECT_FLOAT_EQ(fader->value(), 0.3f) << "shown";
-    auto* field = find<ZCtrlTextEdit>("~TailDelay", "ZCtrlTextEdit");
+    auto* field = control<ZCtrlTextEdit>("~TailDelay", "ZCtrlTextEdit");
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->text(), effect->getParameterString(toIndex(ParamId::TailDelay)));
 }
@@ -154,7 +154,7 @@ TEST_F(EditorWindowTest, MainKnobsWriteAsAutomationAndShowTheirText) {
 }
 
 TEST_F(EditorWindowTest, TurningAGenericKnobHighlightsItsCaptionButton) {
-    auto* display = find<ZCtrlButtonGroup>("~BTSParameterDisplay", "ZCtrlButtonGroup");
+    auto* display = control<ZCtrlButtonGroup>("~BTSParameterDisplay", "ZCtrlButtonGroup");
     ZCtrlBase* level = window().findChild("~LevelPotis", "ZCtrlGroup");
     ASSERT_NE(display, nullptr);
     ASSERT_NE(level, nullptr);

@@ -23,7 +23,7 @@ struct PatternCase {
 
 TEST_F(EditorWindowTest, ThePatternValueSelectsItsButton) {
     const PatternCase cases[] = {{0.05f, 0}, {0.1f, 1}, {0.75f, 14}, {0.0f, 0}, {0.074f, 0}, {0.076f, 1}};
-    auto* group = find<ZCtrlButtonGroup>("~PatternButtons", "ZCtrlButtonGroup");
+    auto* group = control<ZCtrlButtonGroup>("~PatternButtons", "ZCtrlButtonGroup");
     ASSERT_NE(group, nullptr);
     for (const PatternCase& c : cases) {
         effect->setParameter(toIndex(ParamId::ERPattern), c.value);
@@ -64,7 +64,7 @@ TEST_F(EditorWindowTest, RevModeShowsItsComposerStatesAndButtons) {
 }
 
 TEST_F(EditorWindowTest, TheEnvelopeShowsWithoutWritingThePartner) {
-    auto* envelope = find<OROEnvelope>("~ADSR", "OROEnvelope");
+    auto* envelope = control<OROEnvelope>("~ADSR", "OROEnvelope");
     ASSERT_NE(envelope, nullptr);
     effect->setParameter(toIndex(ParamId::DecayTime), 0.4f);
     effect->setParameter(toIndex(ParamId::AttackTime), 0.6f);
@@ -209,16 +209,16 @@ TEST_F(EditorWindowTest, PresetTextsShowInTheirControls) {
     window().updateParameterText(toIndex(ParamId::RoomSizeString), "Tiny");
     EXPECT_EQ(shownText(combo("~PresetSize")), "Tiny");
     window().updateParameterText(toIndex(ParamId::ApplicationString), "Drums");
-    EXPECT_EQ(find<ZCtrlTextEdit>("~PresetApplication", "ZCtrlTextEdit")->text(), "Drums");
+    EXPECT_EQ(control<ZCtrlTextEdit>("~PresetApplication", "ZCtrlTextEdit")->text(), "Drums");
     window().updateParameterText(toIndex(ParamId::ApplicationString), nullptr);
-    EXPECT_EQ(find<ZCtrlTextEdit>("~PresetApplication", "ZCtrlTextEdit")->text(), "");
+    EXPECT_EQ(control<ZCtrlTextEdit>("~PresetApplication", "ZCtrlTextEdit")->text(), "");
 
     char name[] = "Small Room";
     effect->setProgramName(name);
     effect->fxIdle();
-    EXPECT_EQ(find<ZCtrlTextEdit>("~PresetName", "ZCtrlTextEdit")->text(), "Small Room");
+    EXPECT_EQ(control<ZCtrlTextEdit>("~PresetName", "ZCtrlTextEdit")->text(), "Small Room");
     window().setPresetName(nullptr);
-    EXPECT_EQ(find<ZCtrlTextEdit>("~PresetName", "ZCtrlTextEdit")->text(), "");
+    EXPECT_EQ(control<ZCtrlTextEdit>("~PresetName", "ZCtrlTextEdit")->text(), "");
 }
 
 TEST_F(EditorWindowTest, TheProcessingBoxShowsAndHides) {
@@ -264,7 +264,7 @@ TEST_F(EditorWindowTest, MetersShowTheLevelsAndRepaintOnlyOnAChange) {
         effect->setParameter(toIndex(ParamId::VUinL) + i, levels[i]);
     window().updateMeters();
     for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR(find<ZCtrlFader>(meters[i], "ZCtrlFader")->value(), shown[i], 2e-4) << meters[i];
+        EXPECT_NEAR(control<ZCtrlFader>(meters[i], "ZCtrlFader")->value(), shown[i], 2e-4) << meters[i];
     EXPECT_TRUE(window().dirtyRects().empty()) << "a change repaints at once";
 
     const ZRect elsewhere(5, 5, 10, 10);
@@ -331,12 +331,12 @@ TEST_F(EditorWindowTest, AChunkRestoreShowsEverySettingAndTheViewState) {
 }
 
 TEST_F(EditorWindowTest, PagesRenderForALook) {
-    render("EditorWindowPresets");
+    writeImage("EditorWindowPresets");
     click("~BTPageSetup");
-    render("EditorWindowSetup");
+    writeImage("EditorWindowSetup");
     click("~BTPageImport");
     window().updateParameterText(toIndex(ParamId::ImportIRWaveFile1), "/irs/Big Hall.wav");
-    render("EditorWindowImport");
+    writeImage("EditorWindowImport");
 }
 
 } // namespace
