@@ -1,5 +1,5 @@
-// Programs the tools' tests start with an argument vector: one run to its end, or the host tool
-// running in the background with its output read as it comes.
+// A program the tools' tests start with an argument vector and leave running in the background,
+// its output read as it comes.
 #pragma once
 
 #include <cerrno>
@@ -13,20 +13,6 @@
 #include <vector>
 
 extern char** environ;
-
-// Runs a program found on PATH and waits for it; its exit status, -1 when it did not run.
-inline int runProgram(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // A program running in the background (stdout and stderr together into output).
 class RunningTool {

@@ -45,6 +45,20 @@ int pixelsUnlike(const std::vector<std::uint8_t>& raw, std::uint32_t width, int 
     return count;
 }
 
+// Runs a program with an argument vector and waits for it; its exit status, -1 when it did not run.
+int runProgram(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 class HostEditor : public ::testing::Test {
 protected:
     void SetUp() override {

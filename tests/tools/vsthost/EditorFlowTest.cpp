@@ -49,7 +49,7 @@ void pause(int ms) {
 struct Pointer {
     static bool xdo(std::vector<std::string> args) {
         args.insert(args.begin(), "xdotool");
-        return runProgram(args) == 0;
+        return runProgram(args);
     }
     static bool moveTo(ZPoint p) { return xdo({"mousemove", "--sync", std::to_string(p.x), std::to_string(p.y)}); }
     static bool click(ZPoint p, int button = 1) {
@@ -216,7 +216,7 @@ class EditorFlow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         server = new XvfbServer;
-        xdotool = runProgram({"xdotool", "version"}) == 0;
+        xdotool = runProgram({"xdotool", "version"});
     }
     static void TearDownTestSuite() {
         delete server;
@@ -234,12 +234,10 @@ protected:
         fs::copy(kStagedContent, content, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
         fs::create_directories(audio);
         // A 0.3 s stereo impulse response (decaying noise) and a click 2.5 s into a 4 s file.
-        ASSERT_EQ(runProgram({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", audio + "Small Room.wav", "synth",
-                              "0.3", "whitenoise", "fade", "l", "0", "0.3", "0.3"}),
-                  0);
-        ASSERT_EQ(runProgram({"sox", "-n", "-r", "44100", "-c", "2", root.file("click.wav"), "synth", "0.002",
-                              "square", "100", "pad", "2.5", "1.5"}),
-                  0);
+        ASSERT_TRUE(runProgram({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", audio + "Small Room.wav", "synth",
+                              "0.3", "whitenoise", "fade", "l", "0", "0.3", "0.3"}));
+        ASSERT_TRUE(runProgram({"sox", "-n", "-r", "44100", "-c", "2", root.file("click.wav"), "synth", "0.002",
+                              "square", "100", "pad", "2.5", "1.5"}));
         // The registry file: the content folder and the audio folder the import browser opens.
         fs::create_directories(config + "/Talvo");
         std::ofstream(config + "/Talvo/Ondevar.conf") << "Content Location=" << content << "\nAudioDir=" << audio
