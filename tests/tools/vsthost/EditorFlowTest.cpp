@@ -51,7 +51,8 @@ struct Pointer {
         args.insert(args.begin(), "xdotool");
         return runProgram(args);
     }
-    static bool moveTo(ZPoint p) { return xdo({"mousemove", "--sync", std::to_string(p.x), std::to_string(p.y)}); }
+    // (Not "--sync": that waits for ever when the pointer is already there.)
+    static bool moveTo(ZPoint p) { return xdo({"mousemove", std::to_string(p.x), std::to_string(p.y)}); }
     static bool click(ZPoint p, int button = 1) {
         const bool ok = moveTo(p) && xdo({"click", std::to_string(button)});
         pause(250);
@@ -505,6 +506,60 @@ TEST_F(EditorFlow, CloseAndReopenKeepThePageAndTheValues) {
     ASSERT_TRUE(shot.ok());
     EXPECT_EQ(selectedTab(shot), 3) << "the setup page is shown again";
     keepImage("reopened");
+}
+
+// A project saved with the editor on the setup page and a knob turned opens again the same way,
+// and the restored values come back to the editor without being sent to the host again.
+TEST_F(EditorFlow, AProjectReopensTheEditorAsItWasSaved) {
+    std::string turned;
+    {
+        auto tool = start(3.5);
+        EXPECT_TRUE(Pointer::click(at("~BTPageSetup:ZCtrlButton")));
+        const ZRect knob = rects->rect(kDryWet);
+        const ZPoint centre((knob.left + knob.right) / 2, knob.top + 46);
+        EXPECT_TRUE(Pointer::drag(ZPoint(centre.x, centre.y - 14), ZPoint(centre.x + 20, centre.y)));
+        Pointer::moveTo(ZPoint(745, 405));
+        ASSERT_EQ(tool->finish(), 0) << tool->output;
+        turned = printedParameter(tool->output, 3).display;
+        ASSERT_NE(turned, printedParameter(run(quote(kHostTool) + " info " + quote(kOndevar)).output, 3).display);
+    }
+    const std::string project = root.file("project.chunk");
+    fs::copy_file(chunk, project);
+    auto tool = start(2.5, {"--chunk", project});
+    Pointer::moveTo(ZPoint(745, 405));
+    ASSERT_EQ(tool->finish(), 0) << tool->output;
+    EXPECT_EQ(printedParameter(tool->output, 3).display, turned);
+    EXPECT_FALSE(contains(tool->output, "automate ")) << tool->output;
+    EXPECT_FALSE(contains(tool->output, "beginEdit ")) << tool->output;
+    const Screenshot shot(png);
+    ASSERT_TRUE(shot.ok());
+    EXPECT_EQ(selectedTab(shot), 3) << "the setup page, as saved";
+    keepImage("project-reopened");
+}
+
+// The input meters light up while a signal plays and stay dark in silence.
+TEST_F(EditorFlow, TheMetersShowTheSignal) {
+    const std::string noise = root.file("noise.wav");
+    ASSERT_TRUE(runProgram({"sox", "-n", "-r", "44100", "-c", "2", noise, "synth", "4", "whitenoise", "gain", "-6"}));
+    const ZRect meter = rects->rect("~VUInputL:ZCtrlFader");
+    ASSERT_FALSE(meter.isEmpty());
+    int lit[2] = {0, 0};
+    for (int playing = 0; playing < 2; ++playing) {
+        auto tool = start(2.5, playing ? std::vector<std::string>{"--input", noise} : std::vector<std::string>{});
+        ASSERT_EQ(tool->finish(), 0) << tool->output;
+        const Screenshot shot(png);
+        ASSERT_TRUE(shot.ok());
+        for (int y = meter.top; y <= meter.bottom; ++y)
+            for (int x = meter.left; x <= meter.right; ++x) {
+                const std::uint32_t p = shot.pixel(x, y);
+                lit[playing] += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) > 3 * 80 ? 1 : 0;
+            }
+        if (playing)
+            keepImage("meters");
+    }
+    const int area = (meter.right - meter.left + 1) * (meter.bottom - meter.top + 1);
+    EXPECT_LT(lit[0], area / 10) << "dark in silence";
+    EXPECT_GT(lit[1], area / 3) << "lit by the noise at -6 dB";
 }
 
 } // namespace
