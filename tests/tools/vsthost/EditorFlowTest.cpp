@@ -562,4 +562,32 @@ TEST_F(EditorFlow, TheMetersShowTheSignal) {
     EXPECT_GT(lit[1], area / 3) << "lit by the noise at -6 dB";
 }
 
+// The same save through the real zenity (when installed): its file chooser takes the keyboard
+// once it has the focus (there is no window manager to give it).
+TEST_F(EditorFlow, TheSaveDialogIsZenityTypedInto) {
+    setEnv("PATH", saved["PATH"].second);
+    if (run("command -v zenity").status != 0)
+        GTEST_SKIP() << "zenity is not installed";
+    auto tool = start(4.0);
+    EXPECT_TRUE(Pointer::click(at("~BTPageImport:ZCtrlButton")));
+    EXPECT_TRUE(Pointer::click(rowOf(kAudioList, "Small Room")));
+    pause(800);
+    EXPECT_TRUE(Pointer::click(at("~PageImport:ZCtrlPage/~BTSaveModell:ZCtrlButton")));
+    std::string dialog;
+    for (int waited = 0; dialog.empty() && waited < 15000; waited += 250) {
+        pause(250);
+        const RunResult found = run("xdotool search --name '^Save Model$'");
+        if (found.status == 0)
+            dialog = found.output.substr(0, found.output.find('\n'));
+    }
+    ASSERT_FALSE(dialog.empty()) << "no save dialog";
+    pause(500);
+    EXPECT_TRUE(Pointer::xdo({"windowfocus", "--sync", dialog}));
+    EXPECT_TRUE(Pointer::type("Zen Room"));
+    EXPECT_TRUE(Pointer::key("Return"));
+    ASSERT_EQ(tool->finish(), 0) << tool->output;
+    EXPECT_TRUE(fs::is_regular_file(content + "user/Zen Room.irm"));
+    EXPECT_TRUE(contains(fileText(chunk), "user/Zen Room.irm"));
+}
+
 } // namespace
