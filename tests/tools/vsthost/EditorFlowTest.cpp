@@ -7,6 +7,7 @@
 // of every page is written there.
 #include "EditorRects.h"
 #include "HostToolProcess.h"
+#include "OROEnvelope.h"
 #include "OROPresetBrowser.h"
 #include "PngTestReader.h"
 #include "RunTool.h"
@@ -588,6 +589,29 @@ TEST_F(EditorFlow, TheSaveDialogIsZenityTypedInto) {
     ASSERT_EQ(tool->finish(), 0) << tool->output;
     EXPECT_TRUE(fs::is_regular_file(content + "user/Zen Room.irm"));
     EXPECT_TRUE(contains(fileText(chunk), "user/Zen Room.irm"));
+}
+
+// The envelope's decay handle dragged to the left: the host sees one edit of DecayTime (40).
+TEST_F(EditorFlow, AnEnvelopeHandleDragReachesTheHostAsAnEdit) {
+    auto* envelope = dynamic_cast<OROEnvelope*>(rects->find("~PageEditEnvelope:ZCtrlPage/:OROEnvelope"));
+    ASSERT_NE(envelope, nullptr);
+    ZGraphicBase* node = envelope->releaseNode();
+    ASSERT_NE(node, nullptr);
+    ZPoint handle(node->x() + node->width() / 2, node->y() + node->height() / 2);
+    envelope->toWindow(handle);
+    auto tool = start(4.0);
+    EXPECT_TRUE(Pointer::click(at("~BTPageEdit:ZCtrlButton")));
+    EXPECT_TRUE(Pointer::click(at("~BTEnvelope:ZCtrlButton")));
+    EXPECT_TRUE(Pointer::drag(handle, ZPoint(handle.x - 200, handle.y)));
+    ASSERT_EQ(tool->finish(), 0) << tool->output;
+    const std::vector<std::string> edits = editsOf(tool->output, 40);
+    ASSERT_GE(edits.size(), 3u) << tool->output;
+    EXPECT_EQ(edits.front(), "beginEdit");
+    EXPECT_EQ(edits.back(), "endEdit");
+    EXPECT_EQ(std::count(edits.begin(), edits.end(), "beginEdit"), 1) << "one edit for the whole drag";
+    const std::string last = edits[edits.size() - 2];
+    EXPECT_NEAR(printedParameter(tool->output, 40).value, std::atof(last.c_str() + 9), 1e-6);
+    keepImage("envelope-dragged");
 }
 
 } // namespace
