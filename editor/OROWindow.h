@@ -167,9 +167,8 @@ public:
     // The thread that opened the editor; the pushes are taken only on it.
     void setWindowThread(std::thread::id thread) { _windowThread = thread; }
 
-    // How often the pushes and the meter clock reached the window (for inspection).
+    // How often the pushes reached the window (for inspection).
     int updateCount() const { return _updates; }
-    int meterUpdates() const { return _meterUpdates; }
     // The host's knob mode that the setting "from host" follows (0 without an editor shell).
     int hostKnobMode() const;
 
@@ -248,7 +247,6 @@ private:
     std::atomic<int> _heldButtons{0};
 
     int _updates = 0;
-    int _meterUpdates = 0;
 
     // Connection and handler helpers.
     // The control of that name (null name: the first of the class), inside the control inName of

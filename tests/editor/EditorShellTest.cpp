@@ -9,6 +9,7 @@
 #include "CPTimer.h"
 #include "ProductRegistry.h"
 #include "ZCtrlButton.h"
+#include "ZCtrlFader.h"
 #include "ZCtrlPoti.h"
 #include "ZCtrlTextEdit.h"
 #include "os/CPOSBackend.h"
@@ -78,11 +79,22 @@ protected:
         cpIdlePump();
     }
     CPWindowHandle editorHandle() { return editorOf(*effect)->editorWindow().osWindow(); }
+    // Gives the left input meter a level it has not had and runs an editor idle call: true when
+    // the meter then shows it (the idle call read the meters).
+    bool idleShowsANewLevel(PluginEditor& editor) {
+        level = level < 0.5f ? level + 0.01f : 0.05f;
+        effect->setParameter(toIndex(ParamId::VUinL), level);
+        editor.idle();
+        const ZCtrlBase* meter = editor.editorWindow().findChild("~VUInputL", "ZCtrlFader");
+        EXPECT_NE(meter, nullptr);
+        return meter != nullptr && static_cast<const ZCtrlFader*>(meter)->value() == levelToMeter(level);
+    }
 
     TestContent content;
     CPScriptedDialogs dialogs;
     CPWidget hostWindow;
     std::unique_ptr<ReverbEffect> effect;
+    float level = 0.05f;
 };
 
 TEST_F(EditorShell, TheEffectHasAnEditorThatTouchesNoWindowSystemBeforeItOpens) {
@@ -114,7 +126,8 @@ TEST_F(EditorShell, OpensAsAChildOfTheHostsWindowAndReopensWithItsTree) {
     EXPECT_EQ(rect->bottom, 410);
     ZCtrlBase* field = editor.editorWindow().findChild("~PresetName", "ZCtrlTextEdit");
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(static_cast<ZCtrlTextEdit*>(field)->text(), "Large Studio") << "the first build shows the state";
+    EXPECT_EQ(static_cast<ZCtrlTextEdit*>(field)->text(), "Large Studio")
+        << "the first build shows the state";
 
     editor.close();
     EXPECT_FALSE(editor.isOpen());
@@ -170,7 +183,7 @@ TEST_F(EditorShell, HostKeysTranslate) {
         {0, 'a', 1, false, 'A'},
         {0, 'a', 0, false, 'a'},
         {0, 0xE9, 1, false, 0xE9}, // Shift upper-cases ASCII letters only
-        {0, 0x1F600, 0, false, 0},  // outside the Basic Multilingual Plane: dropped
+        {0, 0x1F600, 0, false, 0}, // outside the Basic Multilingual Plane: dropped
         {0, -5, 1, false, 0},
         {0, 0, 0, false, 0},
         {7, 0, 0, false, 720928},
@@ -212,7 +225,8 @@ TEST_F(EditorShell, HostKeysTranslate) {
     for (const KeyCase& c : cases) {
         // The NumLock state is polled: an event carrying it sets what the backend reports.
         inject(CPOSEvent::kMotion, probe.window(), 1, 1, kOSButtonNone, c.numLock ? kNumLock : 0);
-        VstKeyCode key{c.character, static_cast<unsigned char>(c.virt), static_cast<unsigned char>(c.modifier)};
+        VstKeyCode key{c.character, static_cast<unsigned char>(c.virt),
+                       static_cast<unsigned char>(c.modifier)};
         EXPECT_EQ(PluginEditor::translateVstKeyCode(key), c.expected)
             << "virt " << c.virt << " char " << c.character << " numlock " << c.numLock;
     }
@@ -251,12 +265,11 @@ TEST_F(EditorShell, IdleRunsTheEffectsIdleOnlyWhenTheHostStopped) {
     ASSERT_TRUE(effect->hostSuppliesIdle);
     ASSERT_TRUE(editor.open(hostHandle()));
     const IdleStep steps[] = {
-        {1000, true, false, true},    // the host's idle runs; the first editor idle reads the meters
-        {1050, true, false, true},
-        {1100, false, false, true},
-        {1550, false, false, true},   // 500 ms since the host's last idle: not yet
-        {1551, false, true, false},   // 501 ms: the editor runs it
-        {1560, false, false, false},  // 9 ms after that run
+        {1000, true, false, true}, // the host's idle runs; the first editor idle reads the meters
+        {1050, true, false, true},   {1100, false, false, true},
+        {1550, false, false, true},  // 500 ms since the host's last idle: not yet
+        {1551, false, true, false},  // 501 ms: the editor runs it
+        {1560, false, false, false}, // 9 ms after that run
         {2062, false, true, true},
     };
     for (const IdleStep& s : steps) {
@@ -264,10 +277,8 @@ TEST_F(EditorShell, IdleRunsTheEffectsIdleOnlyWhenTheHostStopped) {
         if (s.hostIdle)
             effect->fxIdle();
         const int before = ReverbEffectTestAccess::idleCount(*effect);
-        const int meters = editor.editorWindow().meterUpdates();
-        editor.idle();
+        EXPECT_EQ(idleShowsANewLevel(editor), s.metersRead) << "at " << s.now;
         EXPECT_EQ(ReverbEffectTestAccess::idleCount(*effect) != before, s.effectIdleRuns) << "at " << s.now;
-        EXPECT_EQ(editor.editorWindow().meterUpdates() != meters, s.metersRead) << "at " << s.now;
     }
     editor.close();
 }
@@ -290,9 +301,7 @@ TEST_F(EditorShell, MetersEveryFourthIdleTenMillisecondsApart) {
     std::vector<int> refreshed;
     for (int call = 0; call < 13; ++call) {
         gEditorNow = 5000 + static_cast<std::uint64_t>(call) * 10;
-        const int before = editor.editorWindow().meterUpdates();
-        editor.idle();
-        if (editor.editorWindow().meterUpdates() != before)
+        if (idleShowsANewLevel(editor))
             refreshed.push_back(call);
     }
     EXPECT_EQ(refreshed, (std::vector<int>{0, 4, 8, 12}));
@@ -306,9 +315,7 @@ TEST_F(EditorShell, TheMeterClockSurvivesTheTickCounterWrapping) {
     const std::uint64_t wrap = std::uint64_t{1} << 32;
     for (int call = 0; call < 8; ++call) {
         gEditorNow = wrap - 140 + static_cast<std::uint64_t>(call) * 50; // -40 sets the next tick to -7
-        const int before = editor.editorWindow().meterUpdates();
-        editor.idle();
-        EXPECT_EQ(editor.editorWindow().meterUpdates(), before + 1) << "call " << call;
+        EXPECT_TRUE(idleShowsANewLevel(editor)) << "call " << call;
     }
     editor.close();
 }
@@ -320,7 +327,8 @@ TEST_F(EditorShell, UpdatesFromAnotherThreadOnlySetFlagsServedAtIdle) {
     const float shown = knob(window, "~InGain")->value();
     const int updates = window.updateCount();
     // Levels 1 (user interface) and 4 (offline) would update at once, but not from this thread.
-    for (int level : {vst::kVstProcessLevelUser, vst::kVstProcessLevelOffline, vst::kVstProcessLevelRealtime}) {
+    for (int level :
+         {vst::kVstProcessLevelUser, vst::kVstProcessLevelOffline, vst::kVstProcessLevelRealtime}) {
         gEditorHost.processLevel = level;
         std::thread other([&] {
             effect->setParameter(0, 0.625f);
@@ -385,7 +393,8 @@ TEST_F(EditorShell, OneBeginAndEndEditPerDragGestureInTheWindow) {
 TEST_F(EditorShell, DeletingTheEffectWithATypedFieldAndNoCloseIsSafe) {
     PluginEditor& editor = make();
     ASSERT_TRUE(editor.open(hostHandle()));
-    auto* field = dynamic_cast<ZCtrlTextEdit*>(editor.editorWindow().findChild("~PresetName", "ZCtrlTextEdit"));
+    auto* field =
+        dynamic_cast<ZCtrlTextEdit*>(editor.editorWindow().findChild("~PresetName", "ZCtrlTextEdit"));
     ASSERT_NE(field, nullptr);
     inject(CPOSEvent::kButtonPress, editorHandle(), 600, 20, kOSButtonLeft, 0);
     inject(CPOSEvent::kButtonRelease, editorHandle(), 600, 20, kOSButtonLeft, kButtonLeft);
