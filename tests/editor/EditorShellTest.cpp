@@ -126,8 +126,7 @@ TEST_F(EditorShell, OpensAsAChildOfTheHostsWindowAndReopensWithItsTree) {
     EXPECT_EQ(rect->bottom, 410);
     ZCtrlBase* field = editor.editorWindow().findChild("~PresetName", "ZCtrlTextEdit");
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(static_cast<ZCtrlTextEdit*>(field)->text(), "Large Studio")
-        << "the first build shows the state";
+    EXPECT_EQ(static_cast<ZCtrlTextEdit*>(field)->text(), "Large Studio") << "the first build shows the state";
 
     editor.close();
     EXPECT_FALSE(editor.isOpen());
@@ -183,7 +182,7 @@ TEST_F(EditorShell, HostKeysTranslate) {
         {0, 'a', 1, false, 'A'},
         {0, 'a', 0, false, 'a'},
         {0, 0xE9, 1, false, 0xE9}, // Shift upper-cases ASCII letters only
-        {0, 0x1F600, 0, false, 0}, // outside the Basic Multilingual Plane: dropped
+        {0, 0x1F600, 0, false, 0},  // outside the Basic Multilingual Plane: dropped
         {0, -5, 1, false, 0},
         {0, 0, 0, false, 0},
         {7, 0, 0, false, 720928},
@@ -225,8 +224,7 @@ TEST_F(EditorShell, HostKeysTranslate) {
     for (const KeyCase& c : cases) {
         // The NumLock state is polled: an event carrying it sets what the backend reports.
         inject(CPOSEvent::kMotion, probe.window(), 1, 1, kOSButtonNone, c.numLock ? kNumLock : 0);
-        VstKeyCode key{c.character, static_cast<unsigned char>(c.virt),
-                       static_cast<unsigned char>(c.modifier)};
+        VstKeyCode key{c.character, static_cast<unsigned char>(c.virt), static_cast<unsigned char>(c.modifier)};
         EXPECT_EQ(PluginEditor::translateVstKeyCode(key), c.expected)
             << "virt " << c.virt << " char " << c.character << " numlock " << c.numLock;
     }
@@ -265,11 +263,12 @@ TEST_F(EditorShell, IdleRunsTheEffectsIdleOnlyWhenTheHostStopped) {
     ASSERT_TRUE(effect->hostSuppliesIdle);
     ASSERT_TRUE(editor.open(hostHandle()));
     const IdleStep steps[] = {
-        {1000, true, false, true}, // the host's idle runs; the first editor idle reads the meters
-        {1050, true, false, true},   {1100, false, false, true},
-        {1550, false, false, true},  // 500 ms since the host's last idle: not yet
-        {1551, false, true, false},  // 501 ms: the editor runs it
-        {1560, false, false, false}, // 9 ms after that run
+        {1000, true, false, true},    // the host's idle runs; the first editor idle reads the meters
+        {1050, true, false, true},
+        {1100, false, false, true},
+        {1550, false, false, true},   // 500 ms since the host's last idle: not yet
+        {1551, false, true, false},   // 501 ms: the editor runs it
+        {1560, false, false, false},  // 9 ms after that run
         {2062, false, true, true},
     };
     for (const IdleStep& s : steps) {
@@ -327,8 +326,7 @@ TEST_F(EditorShell, UpdatesFromAnotherThreadOnlySetFlagsServedAtIdle) {
     const float shown = knob(window, "~InGain")->value();
     const int updates = window.updateCount();
     // Levels 1 (user interface) and 4 (offline) would update at once, but not from this thread.
-    for (int level :
-         {vst::kVstProcessLevelUser, vst::kVstProcessLevelOffline, vst::kVstProcessLevelRealtime}) {
+    for (int level : {vst::kVstProcessLevelUser, vst::kVstProcessLevelOffline, vst::kVstProcessLevelRealtime}) {
         gEditorHost.processLevel = level;
         std::thread other([&] {
             effect->setParameter(0, 0.625f);
@@ -393,8 +391,7 @@ TEST_F(EditorShell, OneBeginAndEndEditPerDragGestureInTheWindow) {
 TEST_F(EditorShell, DeletingTheEffectWithATypedFieldAndNoCloseIsSafe) {
     PluginEditor& editor = make();
     ASSERT_TRUE(editor.open(hostHandle()));
-    auto* field =
-        dynamic_cast<ZCtrlTextEdit*>(editor.editorWindow().findChild("~PresetName", "ZCtrlTextEdit"));
+    auto* field = dynamic_cast<ZCtrlTextEdit*>(editor.editorWindow().findChild("~PresetName", "ZCtrlTextEdit"));
     ASSERT_NE(field, nullptr);
     inject(CPOSEvent::kButtonPress, editorHandle(), 600, 20, kOSButtonLeft, 0);
     inject(CPOSEvent::kButtonRelease, editorHandle(), 600, 20, kOSButtonLeft, kButtonLeft);
