@@ -126,7 +126,8 @@ TEST_F(EditorShell, OpensAsAChildOfTheHostsWindowAndReopensWithItsTree) {
     EXPECT_EQ(rect->bottom, 410);
     ZCtrlBase* field = editor.editorWindow().findChild("~PresetName", "ZCtrlTextEdit");
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(static_cast<ZCtrlTextEdit*>(field)->text(), "Large Studio") << "the first build shows the state";
+    EXPECT_EQ(static_cast<ZCtrlTextEdit*>(field)->text(), "Large Studio")
+        << "the first build shows the state";
 
     editor.close();
     EXPECT_FALSE(editor.isOpen());
