@@ -252,8 +252,6 @@ private:
     // The control of that name (null name: the first of the class), inside the control inName of
     // class inClass when one is named.
     ZCtrlBase* findIn(const char* name, const char* cls, const char* inName, const char* inClass) const;
-    // Files the link of one row of the link table (kind: the table's link kind).
-    void fileLink(const char* name, int kind, int index);
     // Writes one value of the envelope whose signals the window follows.
     void writeEnvelopeValue(int id, float (OROEnvelope::*value)() const);
     // An edit of the user: through the parameter model, so that the host sees it as automation.
