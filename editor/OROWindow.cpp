@@ -26,12 +26,12 @@ constexpr int kMaxShownChannels = 4;
 enum TopPage { kPagePresets = 0, kPageEdit = 1, kPageImport = 2, kPageSetup = 3 };
 
 const char* const kRoomTypes[] = {
-    "Ambience",      "Amphitheatre", "Arena",      "Auditorium", "Bathroom", "Basement", "Booth",
-    "Cabin",         "Canyon",       "Cave",       "Chamber",    "Church",   "Cinema",   "Club",
-    "Concert Hall",  "Dome",         "Echo",       "FX Device",  "Fan",      "Garage",   "Hall",
-    "Horseshoe",     "Lounge",       "Opera",      "Outdoor",    "Pentagon", "Plate",    "Prism",
-    "Room",          "Shoebox",      "Scoring Stage", "Special FX", "Spring", "Stadium", "Stairwell",
-    "Studio",        "Tank",         "Theatre",    "Tunnel",     "User1",    "User2",
+    "Ambience",     "Amphitheatre", "Arena",         "Auditorium", "Bathroom", "Basement", "Booth",
+    "Cabin",        "Canyon",       "Cave",          "Chamber",    "Church",   "Cinema",   "Club",
+    "Concert Hall", "Dome",         "Echo",          "FX Device",  "Fan",      "Garage",   "Hall",
+    "Horseshoe",    "Lounge",       "Opera",         "Outdoor",    "Pentagon", "Plate",    "Prism",
+    "Room",         "Shoebox",      "Scoring Stage", "Special FX", "Spring",   "Stadium",  "Stairwell",
+    "Studio",       "Tank",         "Theatre",       "Tunnel",     "User1",    "User2",
 };
 const char* const kRoomSizes[] = {"Tiny", "Small", "Medium", "Large", "Huge"};
 const char* const kCpuLoads[] = {"High (0)", "Med (2k)", "Low (8k)"};
@@ -139,10 +139,18 @@ void OROWindow::applyViewState() {
     group->setPage(_topPage);
     emitPageChanged(group);
     switch (_topPage) {
-    case kPageEdit: showEditPage(); break;
-    case kPageImport: showImportPage(); break;
-    case kPageSetup: showSetupPage(); break;
-    default: showPresetsPage(); break;
+    case kPageEdit:
+        showEditPage();
+        break;
+    case kPageImport:
+        showImportPage();
+        break;
+    case kPageSetup:
+        showSetupPage();
+        break;
+    default:
+        showPresetsPage();
+        break;
     }
 }
 
@@ -154,11 +162,13 @@ void OROWindow::finishLoad() {
     ZCtrlBase::finishLoad();
 
     ZCtrlBase* potis = findChild("~ParameterPotis", "ZCtrlBase");
-    zguiAssignReference(_levelKnobs, potis != nullptr ? potis->findChild("~LevelPotis", "ZCtrlBase") : nullptr);
-    zguiAssignReference(_bipolarKnobs, potis != nullptr ? potis->findChild("~LevelBiPotis", "ZCtrlBase") : nullptr);
+    zguiAssignReference(_levelKnobs,
+                        potis != nullptr ? potis->findChild("~LevelPotis", "ZCtrlBase") : nullptr);
+    zguiAssignReference(_bipolarKnobs,
+                        potis != nullptr ? potis->findChild("~LevelBiPotis", "ZCtrlBase") : nullptr);
     zguiAssignReference(_panKnobs, potis != nullptr ? potis->findChild("~PanPotis", "ZCtrlBase") : nullptr);
-    zguiAssignReference(_parameterDisplay,
-                        dynamic_cast<ZCtrlButtonGroup*>(findChild("~BTSParameterDisplay", "ZCtrlButtonGroup")));
+    zguiAssignReference(_parameterDisplay, dynamic_cast<ZCtrlButtonGroup*>(
+                                               findChild("~BTSParameterDisplay", "ZCtrlButtonGroup")));
     zguiAssignReference(_vuInputL, dynamic_cast<ZCtrlFader*>(findChild("~VUInputL", "ZCtrlFader")));
     zguiAssignReference(_vuInputR, dynamic_cast<ZCtrlFader*>(findChild("~VUInputR", "ZCtrlFader")));
     zguiAssignReference(_vuOutputL, dynamic_cast<ZCtrlFader*>(findChild("~VUOutputL", "ZCtrlFader")));
@@ -185,16 +195,17 @@ void OROWindow::finishLoad() {
 
     if (ZCtrlBase* about = findChild("~AboutTextGroup", "ZCtrlGroup"))
         showText(dynamic_cast<ZGraphicText*>(about->graphics().findChild("~Version", "ZGraphicText")),
-                        kVersionText);
+                 kVersionText);
 
     if (ZCtrlBase* composer = findChild("~ComposerGroup", "ZCtrlGroup")) {
         for (int i = 0; i < kPatternButtonCount; ++i) {
             ZCtrlBase* button = composer->findChild(std::to_string(i), "ZCtrlButton");
             if (button == nullptr)
                 continue;
-            const char* name = getParamDisplay(toIndex(ParamId::ERPattern), static_cast<float>(i + 1) * 0.05f);
+            const char* name =
+                getParamDisplay(toIndex(ParamId::ERPattern), static_cast<float>(i + 1) * 0.05f);
             showText(dynamic_cast<ZGraphicText*>(button->graphics().findChildOfClass("ZGraphicText")),
-                            name != nullptr ? name : "");
+                     name != nullptr ? name : "");
         }
     }
 }
@@ -314,12 +325,21 @@ void OROWindow::applyEditSection() {
         else if (section == kEditEnvelope)
             setKnobSlots(11, 12, 13, 14, 15);
         break;
-    case 0x100: setKnobSlots(0, 1, 4, 5, 0); break;
-    case 0x200: setKnobSlots(6, 7, 8, 9, 10); break;
+    case 0x100:
+        setKnobSlots(0, 1, 4, 5, 0);
+        break;
+    case 0x200:
+        setKnobSlots(6, 7, 8, 9, 10);
+        break;
     case 0x300:
-    case 0x500: setKnobSlots(0, 0, 0, 0, 0); break;
-    case kEditOverlayEQ: selectEQBand(dynamic_cast<OROEQControl*>(findChildOfClass("OROEQControl"))); break;
-    default: break;
+    case 0x500:
+        setKnobSlots(0, 0, 0, 0, 0);
+        break;
+    case kEditOverlayEQ:
+        selectEQBand(dynamic_cast<OROEQControl*>(findChildOfClass("OROEQControl")));
+        break;
+    default:
+        break;
     }
 }
 

@@ -167,9 +167,8 @@ public:
     // The thread that opened the editor; the pushes are taken only on it.
     void setWindowThread(std::thread::id thread) { _windowThread = thread; }
 
-    // How often the pushes and the meter clock reached the window (for inspection).
+    // How often the pushes reached the window (for inspection).
     int updateCount() const { return _updates; }
-    int meterUpdates() const { return _meterUpdates; }
     // The host's knob mode that the setting "from host" follows (0 without an editor shell).
     int hostKnobMode() const;
 
@@ -248,14 +247,11 @@ private:
     std::atomic<int> _heldButtons{0};
 
     int _updates = 0;
-    int _meterUpdates = 0;
 
     // Connection and handler helpers.
     // The control of that name (null name: the first of the class), inside the control inName of
     // class inClass when one is named.
     ZCtrlBase* findIn(const char* name, const char* cls, const char* inName, const char* inClass) const;
-    // Files the link of one row of the link table (kind: the table's link kind).
-    void fileLink(const char* name, int kind, int index);
     // Writes one value of the envelope whose signals the window follows.
     void writeEnvelopeValue(int id, float (OROEnvelope::*value)() const);
     // An edit of the user: through the parameter model, so that the host sees it as automation.

@@ -318,6 +318,38 @@ ZCtrlComboBox* comboOf(ZCtrlBase* control) {
                                                                     : nullptr;
 }
 
+// Files the link of one row (or, for the two preset-text combos, connects the window).
+void fileLink(OROWindow& window, const OROLinkRow& row) {
+    OROParameterModel& model = window.parameterModel();
+    const char* name = row.name;
+    switch (row.kind) {
+    case LinkKind::kPoti:
+        model.addLink(
+            new OROPotiLink(row.index, static_cast<ZCtrlPoti*>(window.findChild(name, "ZCtrlPoti"))));
+        break;
+    case LinkKind::kButton:
+        model.addLink(
+            new OROButtonLink(row.index, static_cast<ZCtrlButton*>(window.findChild(name, "ZCtrlButton"))));
+        break;
+    case LinkKind::kFader:
+        model.addLink(
+            new OROFaderLink(row.index, static_cast<ZCtrlFader*>(window.findChild(name, "ZCtrlFader"))));
+        break;
+    case LinkKind::kTextEdit:
+        model.addLink(new OROTextEditLink(
+            row.index, static_cast<ZCtrlTextEdit*>(window.findChild(name, "ZCtrlTextEdit"))));
+        break;
+    case LinkKind::kPresetSize:
+        if (ZCtrlComboBox* combo = comboOf(window.findChild(name, "ZCtrlComboBox")))
+            combo->itemChosen.connect(&window, &callWithControl<&OROWindow::onPresetSizeChosen>);
+        break;
+    case LinkKind::kPresetType:
+        if (ZCtrlComboBox* combo = comboOf(window.findChild(name, "ZCtrlComboBox")))
+            combo->itemChosen.connect(&window, &callWithControl<&OROWindow::onPresetTypeChosen>);
+        break;
+    }
+}
+
 } // namespace
 
 ZCtrlBase* OROWindow::findIn(const char* name, const char* cls, const char* inName,
@@ -359,7 +391,7 @@ void OROWindow::connectControls() {
     }
 
     for (const OROLinkRow& link : kControlLinks)
-        fileLink(link.name, static_cast<int>(link.kind), link.index);
+        fileLink(*this, link);
     if (ZCtrlBase* found = findChildOfClass("OROEQControl")) {
         auto* eq = static_cast<ZCtrlEQ*>(found);
         for (int node = 0; node < 4; ++node)
@@ -372,7 +404,7 @@ void OROWindow::connectControls() {
             _parameterModel.addLink(new OROEQSwitchLink(kEQSwitchIds[node], eq, node));
     }
     for (const OROLinkRow& link : kButtonLinks)
-        fileLink(link.name, static_cast<int>(link.kind), link.index);
+        fileLink(*this, link);
 
     if (ZCtrlBase* fileText3 = findChild("~FileText3", "ZCtrlButton"))
         fileText3->setVisibleAndInvalidate(false);
@@ -384,35 +416,6 @@ void OROWindow::connectControls() {
             if (ZCtrlBase* knob = group->findChild(name, "ZCtrlPoti"))
                 static_cast<ZCtrlPoti*>(knob)->valueChanged().connect(this, &callKnobTurned);
         }
-    }
-}
-
-void OROWindow::fileLink(const char* name, int kind, int index) {
-    switch (static_cast<LinkKind>(kind)) {
-    case LinkKind::kPoti:
-        _parameterModel.addLink(
-            new OROPotiLink(index, static_cast<ZCtrlPoti*>(findChild(name, "ZCtrlPoti"))));
-        break;
-    case LinkKind::kButton:
-        _parameterModel.addLink(
-            new OROButtonLink(index, static_cast<ZCtrlButton*>(findChild(name, "ZCtrlButton"))));
-        break;
-    case LinkKind::kFader:
-        _parameterModel.addLink(
-            new OROFaderLink(index, static_cast<ZCtrlFader*>(findChild(name, "ZCtrlFader"))));
-        break;
-    case LinkKind::kTextEdit:
-        _parameterModel.addLink(
-            new OROTextEditLink(index, static_cast<ZCtrlTextEdit*>(findChild(name, "ZCtrlTextEdit"))));
-        break;
-    case LinkKind::kPresetSize:
-        if (ZCtrlComboBox* combo = comboOf(findChild(name, "ZCtrlComboBox")))
-            combo->itemChosen.connect(this, &callWithControl<&OROWindow::onPresetSizeChosen>);
-        break;
-    case LinkKind::kPresetType:
-        if (ZCtrlComboBox* combo = comboOf(findChild(name, "ZCtrlComboBox")))
-            combo->itemChosen.connect(this, &callWithControl<&OROWindow::onPresetTypeChosen>);
-        break;
     }
 }
 

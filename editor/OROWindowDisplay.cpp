@@ -66,7 +66,6 @@ void OROWindow::updateMeters() {
         meter->setValue(levelToMeter(displayValue(_effect->getParameter(kMeterIds[i]))));
         changed |= meter->value() != before;
     }
-    ++_meterUpdates;
     if (changed)
         update();
 }

@@ -58,8 +58,8 @@ const CaptionRow kCaptionRows[] = {
     {32, "ER/Tail-Cross", {44, kAny, kAny, kAny}, false},
 };
 
-// The host parameters shown by a bipolar knob; every other host parameter but the ER Pattern
-// (a choice) and Directivity (inverted) by a level knob.
+// The parameters shown by a bipolar knob (the import gain among them). Every other host parameter
+// but the ER Pattern (a choice, no knob) and Directivity (inverted) shows on a level knob.
 constexpr int kBipolarIds[] = {5, 14, 15, 34, 35, 39, 41, 46, 48, 51, 54, toIndex(ParamId::IRImportGain)};
 
 // The slots of each equaliser band: 0 high shelf, 1 mid 1, 2 mid 2, 3 low shelf.
@@ -119,10 +119,11 @@ void OROWindow::bindSlot(int slot, int mode) {
     const int previous = _boundParameters[slot];
     const std::string digit = std::to_string(slot + 1);
 
-    ZCtrlBase* button = _parameterDisplay != nullptr ? _parameterDisplay->findChild("~BTP" + digit, "ZCtrlButton")
-                                                     : nullptr;
+    ZCtrlBase* button =
+        _parameterDisplay != nullptr ? _parameterDisplay->findChild("~BTP" + digit, "ZCtrlButton") : nullptr;
     if (button != nullptr) {
-        if (auto* caption = dynamic_cast<ZGraphicText*>(button->graphics().findChild("~Caption", "ZGraphicText"))) {
+        if (auto* caption =
+                dynamic_cast<ZGraphicText*>(button->graphics().findChild("~Caption", "ZGraphicText"))) {
             caption->invalidateAll();
             caption->setImage(entry.imageName());
             showText(caption, entry.caption);
@@ -139,14 +140,15 @@ void OROWindow::bindSlot(int slot, int mode) {
     }
 
     // At most one knob of the slot shows: the one of the parameter's style.
-    bindKnobGroup(_levelKnobs, slot, style == kLevel || style == kInvertedLevel, style == kInvertedLevel, parameter,
-                  value);
+    bindKnobGroup(_levelKnobs, slot, style == kLevel || style == kInvertedLevel, style == kInvertedLevel,
+                  parameter, value);
     bindKnobGroup(_bipolarKnobs, slot, style == kBipolar, false, parameter, value);
     bindKnobGroup(_panKnobs, slot, style == kPan, false, parameter, value);
     _boundParameters[slot] = parameter;
 }
 
-void OROWindow::bindKnobGroup(ZCtrlBase* group, int slot, bool shown, bool inverted, int parameter, float value) {
+void OROWindow::bindKnobGroup(ZCtrlBase* group, int slot, bool shown, bool inverted, int parameter,
+                              float value) {
     if (group == nullptr)
         return;
     auto* knob = dynamic_cast<ZCtrlPoti*>(group->findChild("~P" + std::to_string(slot + 1), "ZCtrlPoti"));
@@ -180,7 +182,8 @@ void OROWindow::selectEQBand(OROEQControl* eq) {
 void OROWindow::setAuxAssignment(int captionIndex, int auxEntry, const char* comboName) {
     if (auxEntry < 0 || auxEntry >= kCaptionCount)
         return;
-    auto* combo = comboName != nullptr ? dynamic_cast<ZCtrlComboBox*>(findChild(comboName, "ZCtrlComboBox")) : nullptr;
+    auto* combo =
+        comboName != nullptr ? dynamic_cast<ZCtrlComboBox*>(findChild(comboName, "ZCtrlComboBox")) : nullptr;
     OROKnobCaption& aux = _knobCaptions[auxEntry];
     if (captionIndex >= 0 && captionIndex < kCaptionCount) {
         const OROKnobCaption& chosen = _knobCaptions[captionIndex];

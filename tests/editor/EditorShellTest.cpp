@@ -9,6 +9,7 @@
 #include "CPTimer.h"
 #include "ProductRegistry.h"
 #include "ZCtrlButton.h"
+#include "ZCtrlFader.h"
 #include "ZCtrlPoti.h"
 #include "ZCtrlTextEdit.h"
 #include "os/CPOSBackend.h"
@@ -78,11 +79,22 @@ protected:
         cpIdlePump();
     }
     CPWindowHandle editorHandle() { return editorOf(*effect)->editorWindow().osWindow(); }
+    // Gives the left input meter a level it has not had and runs an editor idle call: true when
+    // the meter then shows it (the idle call read the meters).
+    bool idleShowsANewLevel(PluginEditor& editor) {
+        level = level < 0.5f ? level + 0.01f : 0.05f;
+        effect->setParameter(toIndex(ParamId::VUinL), level);
+        editor.idle();
+        const ZCtrlBase* meter = editor.editorWindow().findChild("~VUInputL", "ZCtrlFader");
+        EXPECT_NE(meter, nullptr);
+        return meter != nullptr && static_cast<const ZCtrlFader*>(meter)->value() == levelToMeter(level);
+    }
 
     TestContent content;
     CPScriptedDialogs dialogs;
     CPWidget hostWindow;
     std::unique_ptr<ReverbEffect> effect;
+    float level = 0.05f;
 };
 
 TEST_F(EditorShell, TheEffectHasAnEditorThatTouchesNoWindowSystemBeforeItOpens) {
@@ -114,7 +126,8 @@ TEST_F(EditorShell, OpensAsAChildOfTheHostsWindowAndReopensWithItsTree) {
     EXPECT_EQ(rect->bottom, 410);
     ZCtrlBase* field = editor.editorWindow().findChild("~PresetName", "ZCtrlTextEdit");
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(static_cast<ZCtrlTextEdit*>(field)->text(), "Large Studio") << "the first build shows the state";
+    EXPECT_EQ(static_cast<ZCtrlTextEdit*>(field)->text(), "Large Studio")
+        << "the first build shows the state";
 
     editor.close();
     EXPECT_FALSE(editor.isOpen());
@@ -264,10 +277,8 @@ TEST_F(EditorShell, IdleRunsTheEffectsIdleOnlyWhenTheHostStopped) {
         if (s.hostIdle)
             effect->fxIdle();
         const int before = ReverbEffectTestAccess::idleCount(*effect);
-        const int meters = editor.editorWindow().meterUpdates();
-        editor.idle();
+        EXPECT_EQ(idleShowsANewLevel(editor), s.metersRead) << "at " << s.now;
         EXPECT_EQ(ReverbEffectTestAccess::idleCount(*effect) != before, s.effectIdleRuns) << "at " << s.now;
-        EXPECT_EQ(editor.editorWindow().meterUpdates() != meters, s.metersRead) << "at " << s.now;
     }
     editor.close();
 }
@@ -290,9 +301,7 @@ TEST_F(EditorShell, MetersEveryFourthIdleTenMillisecondsApart) {
     std::vector<int> refreshed;
     for (int call = 0; call < 13; ++call) {
         gEditorNow = 5000 + static_cast<std::uint64_t>(call) * 10;
-        const int before = editor.editorWindow().meterUpdates();
-        editor.idle();
-        if (editor.editorWindow().meterUpdates() != before)
+        if (idleShowsANewLevel(editor))
             refreshed.push_back(call);
     }
     EXPECT_EQ(refreshed, (std::vector<int>{0, 4, 8, 12}));
@@ -306,9 +315,7 @@ TEST_F(EditorShell, TheMeterClockSurvivesTheTickCounterWrapping) {
     const std::uint64_t wrap = std::uint64_t{1} << 32;
     for (int call = 0; call < 8; ++call) {
         gEditorNow = wrap - 140 + static_cast<std::uint64_t>(call) * 50; // -40 sets the next tick to -7
-        const int before = editor.editorWindow().meterUpdates();
-        editor.idle();
-        EXPECT_EQ(editor.editorWindow().meterUpdates(), before + 1) << "call " << call;
+        EXPECT_TRUE(idleShowsANewLevel(editor)) << "call " << call;
     }
     editor.close();
 }

@@ -128,12 +128,12 @@ TEST_F(WindowActions, ALoadedPresetRenamesTheProgramAndTellsTheHost) {
     window().savePreset(fileEvent(at("Presets/")));
     effect->setProgramName(const_cast<char*>("Other"));
     effect->setParameter(5, 0.875f);
-    gUpdateDisplays = 0;
+    gEditorHost.updateDisplays = 0;
 
     window().onPresetChosen(fileEvent(at("Presets/Hall.fxp")));
     EXPECT_FLOAT_EQ(effect->getParameter(5), 0.125f);
     EXPECT_EQ(programName(), "Hall");
-    EXPECT_EQ(gUpdateDisplays, 1);
+    EXPECT_EQ(gEditorHost.updateDisplays, 1);
     EXPECT_TRUE(boxes().empty());
 }
 
@@ -143,7 +143,7 @@ TEST_F(WindowActions, AFailedLoadSaysSoAndChangesNothing) {
     ASSERT_EQ(::mkfifo(at("Presets/pipe.fxp").c_str(), 0600), 0);
     effect->setProgramName(const_cast<char*>("Kept"));
     effect->setParameter(5, 0.875f);
-    gUpdateDisplays = 0;
+    gEditorHost.updateDisplays = 0;
     struct Case {
         void (OROWindow::*load)(const OROFileEvent&);
         const char* path;
@@ -163,7 +163,7 @@ TEST_F(WindowActions, AFailedLoadSaysSoAndChangesNothing) {
     }
     EXPECT_EQ(programName(), "Kept");
     EXPECT_FLOAT_EQ(effect->getParameter(5), 0.875f);
-    EXPECT_EQ(gUpdateDisplays, 0);
+    EXPECT_EQ(gEditorHost.updateDisplays, 0);
 }
 
 TEST_F(WindowActions, EQAndTailLoadsApplyTheirParametersAndTellTheHost) {
@@ -175,16 +175,16 @@ TEST_F(WindowActions, EQAndTailLoadsApplyTheirParametersAndTellTheHost) {
     window().saveRenderTailPreset(fileEvent(at("Tail/")));
     effect->setParameter(45, 0.75f);
     effect->setParameter(11, 0.75f);
-    gUpdateDisplays = 0;
+    gEditorHost.updateDisplays = 0;
     modelViews.count = 0;
 
     window().onEQPresetChosen(fileEvent(at("EQ/e.eq")));
     EXPECT_FLOAT_EQ(effect->getParameter(45), 0.25f);
     EXPECT_FLOAT_EQ(effect->getParameter(11), 0.75f) << "an EQ preset holds no tail";
-    EXPECT_EQ(gUpdateDisplays, 1);
+    EXPECT_EQ(gEditorHost.updateDisplays, 1);
     window().onRenderTailPresetChosen(fileEvent(at("Tail/t.rt")));
     EXPECT_FLOAT_EQ(effect->getParameter(11), 0.25f);
-    EXPECT_EQ(gUpdateDisplays, 2);
+    EXPECT_EQ(gEditorHost.updateDisplays, 2);
     EXPECT_GE(modelViews.count, 1) << "the tail load shows the model views again";
     EXPECT_TRUE(boxes().empty());
 }
@@ -443,6 +443,31 @@ TEST_F(SaveModel, ASaveOutsideTheContentFolderIsRefusedAndWritesNothing) {
         EXPECT_STREQ(effect->getParameterString(toIndex(ParamId::ModFileName)), "user/kept.irm");
         EXPECT_EQ(effect->loadedModelStore().channelCount(), 2);
     }
+}
+
+TEST_F(SaveModel, TheAppendedNameIsAskedAboutOnlyInsideTheContentFolder) {
+    importPair();
+    std::ofstream(at("user/take.wav.irm")) << "keep";
+    dialogs.answerSave(at("user/take.wav"));
+    dialogs.answerBox(kResultNo);
+    window().saveModel();
+    EXPECT_EQ(boxes(), Texts{"Save Model: take.wav.irm already exists.\nDo you want to replace it?"});
+    EXPECT_EQ(readAll(at("user/take.wav.irm")).size(), 4u);
+    EXPECT_STRNE(effect->getParameterString(toIndex(ParamId::ModFileName)), "user/take.wav.irm");
+
+    dialogs.answerSave(at("user/take.wav"));
+    dialogs.answerBox(kResultYes);
+    window().saveModel();
+    EXPECT_EQ(boxes(), Texts{"Save Model: take.wav.irm already exists.\nDo you want to replace it?"});
+    EXPECT_GT(readAll(at("user/take.wav.irm")).size(), 4u);
+    EXPECT_STREQ(effect->getParameterString(toIndex(ParamId::ModFileName)), "user/take.wav.irm");
+
+    // Outside, only the refusal is shown.
+    std::ofstream(content.file("out.wav.irm")) << "keep";
+    dialogs.answerSave(content.file("out.wav"));
+    window().saveModel();
+    EXPECT_EQ(boxes(), Texts{"Save Model: Please save to the user folder in the Ondevar\ncontent folder " + folder()});
+    EXPECT_EQ(readAll(content.file("out.wav.irm")).size(), 4u);
 }
 
 TEST_F(SaveModel, AFailedWriteSaysSoAndKeepsTheLoadedModel) {

@@ -3,9 +3,11 @@
 #include "EditorWindowTestSupport.h"
 
 #include "CPRegistry.h"
+#include "OROAudioFileBrowser.h"
 #include "OROEnvelope.h"
 #include "OROPresetBrowser.h"
 #include "ProductRegistry.h"
+#include "ZCtrlEQ.h"
 #include "ZCtrlFader.h"
 #include "ZCtrlFileList.h"
 #include "ZCtrlTextEdit.h"
@@ -316,6 +318,61 @@ TEST_F(EditorWindowTest, OneModelListsFolderButtonsSwitchTheOther) {
         EXPECT_EQ(folderOf("~ERPresetList"), s.folder) << s.list << " " << s.button;
         EXPECT_EQ(folderOf("~IRTailPresetList"), s.folder) << s.list << " " << s.button;
     }
+}
+
+TEST_F(EditorWindowTest, EveryNamedControlOfTheLayoutIsConnected) {
+    OROWindow& w = window();
+    for (const char* name :
+         {"~BTPagePresets", "~BTPageEdit",  "~BTPageImport", "~BTPageSetup", "~BTEarlyRef",
+          "~BTTail",        "~BTEnvelope",  "~BTPageEQ",     "~BTERChannel", "~BTERComposer",
+          "~BTRTChannel",   "~BTTComposer", "~BTEnvChannel", "~BTEQBack",    "~BTRemoveDirect",
+          "~BTSaveModell",  "~BTClear",     "~BTPIChannel",  "~BTAbout",     "~BTCloseAbout",
+          "~BTDefault",     "~BTRestore",   "~BTTooltip"})
+        EXPECT_TRUE(button(name)->clicked().isConnected(&w)) << name;
+    for (const char* name :
+         {"~AuxCtrl1", "~AuxCtrl2", "~KnobMode", "~CPUcharge", "~PresetSize", "~PresetType"})
+        EXPECT_TRUE(combo(name)->itemChosen.isConnected(&w)) << name;
+    for (const char* name : {"~MainPresetList", "~EQPresetList", "~RenderTailPresetList"}) {
+        auto* browser = control<OROPresetBrowser>(name, "OROPresetBrowser");
+        EXPECT_TRUE(browser->fileChosen.isConnected(&w)) << name;
+        EXPECT_TRUE(browser->saveRequested.isConnected(&w)) << name;
+        EXPECT_TRUE(browser->deleteRequested.isConnected(&w)) << name;
+    }
+    auto* audio = control<OROAudioFileBrowser>("~ImportAudioFileBrowser", "OROAudioFileBrowser");
+    EXPECT_TRUE(audio->fileChosen.isConnected(&w));
+    EXPECT_TRUE(audio->folderChanged.isConnected(&w));
+    EXPECT_EQ(audio->folder(), content.folder()) << "no AudioDir yet: the content folder";
+    auto* envelope = control<OROEnvelope>("~ADSR", "OROEnvelope");
+    for (CPSignal* signal :
+         {&envelope->attackTimeChanged(), &envelope->decayTimeChanged(), &envelope->lengthChanged(),
+          &envelope->attackSlopeChanged(), &envelope->decaySlopeChanged()})
+        EXPECT_TRUE(signal->isConnected(&w));
+    auto* eq = static_cast<ZCtrlEQ*>(w.findChildOfClass("OROEQControl"));
+    ASSERT_NE(eq, nullptr);
+    EXPECT_TRUE(eq->nodeSelected().isConnected(&w));
+    EXPECT_TRUE(
+        control<ZCtrlButtonGroup>("~PatternButtons", "ZCtrlButtonGroup")->selectionChanged().isConnected(&w));
+    // The three model views follow the model, the import view the import.
+    for (const char* page : {"~PageEditEarly", "~PageEditTail", "~PageEditEnvelope"}) {
+        ZCtrlBase* view = w.findChild(page, "ZCtrlPage")->findChildOfClass("OROSampleControl");
+        EXPECT_TRUE(w.modelIRChanged().isConnected(view)) << page;
+    }
+    EXPECT_EQ(w.modelIRChanged().connectionCount(), 3);
+    ZCtrlBase* importView = w.findChild("~PageImport", "ZCtrlPage")->findChild("~Group", "OROSampleControl");
+    EXPECT_TRUE(w.importIRChanged().isConnected(importView));
+    EXPECT_FALSE(w.findChild("~FileText3", "ZCtrlButton")->isVisible());
+}
+
+TEST_F(EditorWindowTest, TheAudioBrowserStartsInTheRememberedFolder) {
+    const std::string folder = content.folder() + "user/";
+    ASSERT_EQ(registrySetString(registryKeyPath().c_str(), "AudioDir", folder.c_str()), kRegistryOK);
+    std::unique_ptr<ReverbEffect> other = makeEffectWithEditor();
+    PluginEditor& otherEditor = *editorOf(*other);
+    ASSERT_TRUE(otherEditor.open(reinterpret_cast<void*>(hostWindow.window())));
+    ZCtrlBase* audio = otherEditor.editorWindow().findChild("~ImportAudioFileBrowser", "OROAudioFileBrowser");
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(static_cast<OROAudioFileBrowser*>(audio)->folder(), folder);
+    otherEditor.close();
 }
 
 TEST_F(EditorWindowTest, TheModelListsSaveButtonIsNotConnected) {

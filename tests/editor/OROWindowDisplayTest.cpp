@@ -337,6 +337,11 @@ TEST_F(EditorWindowTest, PagesRenderForALook) {
     click("~BTPageImport");
     window().updateParameterText(toIndex(ParamId::ImportIRWaveFile1), "/irs/Big Hall.wav");
     writeImage("EditorWindowImport");
+    effect->setParameter(toIndex(ParamId::RevMode), 0.25f);
+    effect->setParameter(toIndex(ParamId::ERPattern), 0.3f);
+    click("~BTPageEdit");
+    click("~BTEarlyRef");
+    writeImage("EditorWindowEarlyComposer");
 }
 
 } // namespace

@@ -67,22 +67,27 @@ TEST(KnobCaption, ParameterForModeWalksDownToTheNextLowerMode) {
         int expected;
     };
     const Row rows[] = {
-        {{4, -1, -1, -1}, 0, 4},   {{4, -1, -1, -1}, 3, 4},   {{27, 60, 27, 60}, 1, 60}, {{27, 60, 27, 60}, 2, 27},
-        {{26, 26, 8, 8}, 3, 8},    {{-1, 5, -1, -1}, 0, -1},  {{-1, 5, -1, -1}, 2, 5},   {{-1, -1, -1, -1}, 3, -1},
-        {{4, -1, -1, -1}, -1, -1}, {{4, -1, -1, -1}, 4, -1},
+        {{4, -1, -1, -1}, 0, 4},   {{4, -1, -1, -1}, 3, 4},   {{27, 60, 27, 60}, 1, 60},
+        {{27, 60, 27, 60}, 2, 27}, {{26, 26, 8, 8}, 3, 8},    {{-1, 5, -1, -1}, 0, -1},
+        {{-1, 5, -1, -1}, 2, 5},   {{-1, -1, -1, -1}, 3, -1}, {{4, -1, -1, -1}, -1, -1},
+        {{4, -1, -1, -1}, 4, -1},
     };
     for (const Row& row : rows) {
         OROKnobCaption caption;
         std::copy(std::begin(row.parameter), std::end(row.parameter), caption.parameter);
-        EXPECT_EQ(caption.parameterForMode(row.mode), row.expected) << row.parameter[0] << " mode " << row.mode;
+        EXPECT_EQ(caption.parameterForMode(row.mode), row.expected)
+            << row.parameter[0] << " mode " << row.mode;
     }
 }
 
 TEST(KnobCaption, ImageNamesDropTheCharactersFileNamesCannotHold) {
     const std::pair<const char*, const char*> rows[] = {
-        {"Pre-Delay", "TParamPre-Delay"},     {"ER/Tail Balance", "TParamERTailBalance"},
-        {"ER/Tail-Cross", "TParamERTail-Cross"}, {"Mid1 Q", "TParamMid1Q"},
-        {"a\\b>c<d|e\"f:g h", "TParamabcdefgh"}, {"", ""},
+        {"Pre-Delay", "TParamPre-Delay"},
+        {"ER/Tail Balance", "TParamERTailBalance"},
+        {"ER/Tail-Cross", "TParamERTail-Cross"},
+        {"Mid1 Q", "TParamMid1Q"},
+        {"a\\b>c<d|e\"f:g h", "TParamabcdefgh"},
+        {"", ""},
         {" ", "TParam"},
     };
     for (const auto& [caption, name] : rows) {
@@ -107,11 +112,11 @@ TEST_F(WindowKnobs, TheCaptionTableAndTheKnobStyles) {
         int id;
         int style;
     };
-    const Row rows[] = {{0, kLevel},        {4, kLevel},    {5, kBipolar},  {6, kLevel},   {7, kNone},
-                        {14, kBipolar},     {15, kBipolar}, {33, kLevel},   {34, kBipolar}, {35, kBipolar},
-                        {39, kBipolar},     {41, kBipolar}, {43, kInvertedLevel}, {46, kBipolar}, {48, kBipolar},
-                        {51, kBipolar},     {54, kBipolar}, {60, kLevel},   {61, kNone},   {93, kNone},
-                        {103, kNone},       {104, kBipolar}, {105, kNone},  {112, kNone},  {113, kNone},
+    const Row rows[] = {{0, kLevel},    {4, kLevel},     {5, kBipolar},        {6, kLevel},    {7, kNone},
+                        {14, kBipolar}, {15, kBipolar},  {33, kLevel},         {34, kBipolar}, {35, kBipolar},
+                        {39, kBipolar}, {41, kBipolar},  {43, kInvertedLevel}, {46, kBipolar}, {48, kBipolar},
+                        {51, kBipolar}, {54, kBipolar},  {60, kLevel},         {61, kNone},    {93, kNone},
+                        {103, kNone},   {104, kBipolar}, {105, kNone},         {112, kNone},   {113, kNone},
                         {-1, kNone}};
     for (const Row& row : rows)
         EXPECT_EQ(window().knobStyle(row.id), row.style) << row.id;

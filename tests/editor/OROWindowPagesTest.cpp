@@ -95,9 +95,9 @@ TEST_F(WindowPages, EditSectionsSetTheSubPageAndTheSlotsForEachRevMode) {
         Slots slots;
     };
     const Row rows[] = {
-        {"~BTEarlyRef", 1, 0, 0, {31, 1, 4, 5, 32}}, {"~BTEarlyRef", 1, 1, 0, {31, 1, 4, 5, 0}},
-        {"~BTEarlyRef", 1, 2, 0, {0, 1, 4, 5, 0}},   {"~BTEarlyRef", 1, 3, 0, {0, 1, 4, 5, 0}},
-        {"~BTTail", 2, 0, 1, {6, 7, 8, 9, 10}},      {"~BTTail", 2, 3, 1, {6, 7, 8, 9, 10}},
+        {"~BTEarlyRef", 1, 0, 0, {31, 1, 4, 5, 32}},    {"~BTEarlyRef", 1, 1, 0, {31, 1, 4, 5, 0}},
+        {"~BTEarlyRef", 1, 2, 0, {0, 1, 4, 5, 0}},      {"~BTEarlyRef", 1, 3, 0, {0, 1, 4, 5, 0}},
+        {"~BTTail", 2, 0, 1, {6, 7, 8, 9, 10}},         {"~BTTail", 2, 3, 1, {6, 7, 8, 9, 10}},
         {"~BTEnvelope", 3, 0, 2, {11, 12, 13, 14, 15}},
     };
     for (const Row& row : rows) {
@@ -170,6 +170,23 @@ TEST_F(WindowPages, TheComposerViewsFollowTheRevModeBits) {
     writeImage("Pages-edit-early-composer");
 }
 
+TEST_F(WindowPages, TheEarlyComposerButtonShowsThePatternsAndTheirSlots) {
+    setRevMode(0);
+    click("~BTPageEdit");
+    click("~BTEarlyRef");
+    ASSERT_EQ(slots(), (Slots{31, 1, 4, 5, 32}));
+    click("~BTERComposer");
+    EXPECT_EQ(window().revMode(), 2);
+    EXPECT_TRUE(visible("~ComposerGroup", "ZCtrlGroup"));
+    EXPECT_FALSE(visible("~ERPresetList", "OROPresetBrowser"));
+    EXPECT_EQ(slots(), (Slots{0, 1, 4, 5, 0}));
+    EXPECT_EQ(bound(), (Slots{-1, 4, 5, 8, -1})) << "the spread of the early reflections";
+    click("~BTERComposer");
+    EXPECT_EQ(window().revMode(), 0);
+    EXPECT_FALSE(visible("~ComposerGroup", "ZCtrlGroup"));
+    EXPECT_EQ(slots(), (Slots{31, 1, 4, 5, 32}));
+}
+
 TEST_F(WindowPages, TheAboutButtonTogglesAndTheCloseButtonReturns) {
     click("~BTPageSetup");
     click("~BTAbout");
@@ -200,15 +217,17 @@ TEST_F(WindowPages, LeavingTheAboutPageForTheEditPageKeepsTheEQOverlay) {
 }
 
 TEST_F(WindowPages, FinishLoadFillsTheCombosTheVersionAndThePatternButtons) {
-    const std::vector<std::string> aux = {"none",      "ER/Tail Balance", "Spread",    "Low Freq",  "Low Time",
-                                          "High Time", "High Freq",       "HS Freq",   "Mid1 Freq", "Mid2 Freq",
-                                          "LS Freq",   "HS Gain",         "Mid1 Gain", "Mid2 Gain", "LS Gain",
-                                          "Mid1 Q",    "Mid2 Q"};
+    const std::vector<std::string> aux = {
+        "none",      "ER/Tail Balance", "Spread",    "Low Freq",  "Low Time", "High Time",
+        "High Freq", "HS Freq",         "Mid1 Freq", "Mid2 Freq", "LS Freq",  "HS Gain",
+        "Mid1 Gain", "Mid2 Gain",       "LS Gain",   "Mid1 Q",    "Mid2 Q"};
     EXPECT_EQ(comboRows("~AuxCtrl1"), aux);
     EXPECT_EQ(comboRows("~AuxCtrl2"), aux);
-    EXPECT_EQ(comboRows("~PresetSize"), (std::vector<std::string>{"Tiny", "Small", "Medium", "Large", "Huge"}));
+    EXPECT_EQ(comboRows("~PresetSize"),
+              (std::vector<std::string>{"Tiny", "Small", "Medium", "Large", "Huge"}));
     EXPECT_EQ(comboRows("~CPUcharge"), (std::vector<std::string>{"High (0)", "Med (2k)", "Low (8k)"}));
-    EXPECT_EQ(comboRows("~KnobMode"), (std::vector<std::string>{"Circular", "RelCircular", "Linear", "from host"}));
+    EXPECT_EQ(comboRows("~KnobMode"),
+              (std::vector<std::string>{"Circular", "RelCircular", "Linear", "from host"}));
     const std::vector<std::string> types = comboRows("~PresetType");
     ASSERT_EQ(types.size(), 41u);
     EXPECT_EQ(types.front(), "Ambience");
@@ -241,8 +260,9 @@ TEST_F(WindowPages, RevModeIsClampedToItsFourModes) {
     };
     // The effect keeps host values in 0..1 (NaN as 0), so 0.5 and above read mode 4 and more.
     const float inf = std::numeric_limits<float>::infinity();
-    const Row rows[] = {{0.0f, 0}, {0.06f, 0}, {0.07f, 1}, {0.125f, 1}, {0.25f, 2}, {0.375f, 3}, {0.4375f, 3},
-                        {0.5f, 3}, {1.0f, 3},  {-0.5f, 0}, {8.0f, 3},   {inf, 3},   {-inf, 0},   {std::nanf(""), 0}};
+    const Row rows[] = {{0.0f, 0},   {0.06f, 0},   {0.07f, 1}, {0.125f, 1},       {0.25f, 2},
+                        {0.375f, 3}, {0.4375f, 3}, {0.5f, 3},  {1.0f, 3},         {-0.5f, 0},
+                        {8.0f, 3},   {inf, 3},     {-inf, 0},  {std::nanf(""), 0}};
     for (const Row& row : rows) {
         effect->setParameter(toIndex(ParamId::RevMode), row.value);
         EXPECT_EQ(window().revMode(), row.mode) << row.value;
@@ -256,14 +276,14 @@ struct ViewRow {
 
 TEST(WindowViewState, StatesThatHideEveryWayBackFallBackToTheDefaults) {
     const ViewRow rows[] = {
-        {{0, 1, 0, 0}, {0, 1, 0, 0}},           {{3, 3, 1, 1}, {3, 3, 1, 1}},
-        {{1, 0x402, 2, 3}, {1, 0x402, 2, 3}},   {{2, 0x401, 0, 0}, {2, 0x401, 0, 0}},
-        {{1, 0, 0, 0}, {0, 1, 0, 0}},           {{1, 4, 0, 0}, {0, 1, 0, 0}},
-        {{1, 0x102, 0, 0}, {0, 1, 0, 0}},       {{1, 0x202, 0, 0}, {0, 1, 0, 0}},
-        {{1, 0x302, 0, 0}, {0, 1, 0, 0}},       {{1, 0x502, 0, 0}, {0, 1, 0, 0}},
-        {{1, 0x400, 0, 0}, {0, 1, 0, 0}},       {{4, 2, 0, 0}, {0, 1, 0, 0}},
-        {{-1, 2, 0, 0}, {0, 1, 0, 0}},          {{0, 2, -1, 4}, {0, 2, 0, 0}},
-        {{3, 1, 1000000, -7}, {3, 1, 0, 0}},    {{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MAX}, {0, 1, 0, 0}},
+        {{0, 1, 0, 0}, {0, 1, 0, 0}},         {{3, 3, 1, 1}, {3, 3, 1, 1}},
+        {{1, 0x402, 2, 3}, {1, 0x402, 2, 3}}, {{2, 0x401, 0, 0}, {2, 0x401, 0, 0}},
+        {{1, 0, 0, 0}, {0, 1, 0, 0}},         {{1, 4, 0, 0}, {0, 1, 0, 0}},
+        {{1, 0x102, 0, 0}, {0, 1, 0, 0}},     {{1, 0x202, 0, 0}, {0, 1, 0, 0}},
+        {{1, 0x302, 0, 0}, {0, 1, 0, 0}},     {{1, 0x502, 0, 0}, {0, 1, 0, 0}},
+        {{1, 0x400, 0, 0}, {0, 1, 0, 0}},     {{4, 2, 0, 0}, {0, 1, 0, 0}},
+        {{-1, 2, 0, 0}, {0, 1, 0, 0}},        {{0, 2, -1, 4}, {0, 2, 0, 0}},
+        {{3, 1, 1000000, -7}, {3, 1, 0, 0}},  {{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MAX}, {0, 1, 0, 0}},
     };
     for (const ViewRow& row : rows) {
         const EditorViewState out = OROWindow::sanitizedViewState(row.in);
@@ -307,7 +327,8 @@ TEST_F(WindowPages, AChunkRestoreShowsItsViewStateOrTheDefaultsWhenItCannotBeSho
     void* data = nullptr;
     const vst::VstInt32 size = effect->getChunk(&data, false);
     ASSERT_GT(size, 0);
-    const std::vector<std::uint8_t> chunk(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+    const std::vector<std::uint8_t> chunk(static_cast<std::uint8_t*>(data),
+                                          static_cast<std::uint8_t*>(data) + size);
     // The view state closes the stream: top page, edit section, the two channels.
     std::vector<std::uint8_t> unreachable = chunk;
     const std::size_t section = unreachable.size() - 12;

@@ -16,7 +16,9 @@ protected:
     using EditorWindowTest::click;
     using EditorWindowTest::knob;
 
-    ZCtrlPageGroup* mainPages() { return dynamic_cast<ZCtrlPageGroup*>(window().childOfClass("ZCtrlPageGroup")); }
+    ZCtrlPageGroup* mainPages() {
+        return dynamic_cast<ZCtrlPageGroup*>(window().childOfClass("ZCtrlPageGroup"));
+    }
     ZCtrlPageGroup* editPages() {
         return dynamic_cast<ZCtrlPageGroup*>(window().findChild("~PageEditGroup", "ZCtrlPageGroup"));
     }
@@ -27,7 +29,9 @@ protected:
     }
     // A left click on the named button through the window's input.
     void click(const char* name) { click(button(name)); }
-    void setRevMode(int mode) { effect->setParameter(toIndex(ParamId::RevMode), static_cast<float>(mode) * 0.125f); }
+    void setRevMode(int mode) {
+        effect->setParameter(toIndex(ParamId::RevMode), static_cast<float>(mode) * 0.125f);
+    }
     std::array<int, 5> slots() {
         std::array<int, 5> out{};
         for (int i = 0; i < 5; ++i)
@@ -43,12 +47,14 @@ protected:
     // Knob i (1-5) of the knob group "~LevelPotis", "~LevelBiPotis" or "~PanPotis".
     ZCtrlPoti* knob(const char* group, int i) {
         ZCtrlBase* g = window().findChild(group, "ZCtrlBase");
-        return g != nullptr ? dynamic_cast<ZCtrlPoti*>(g->findChild("~P" + std::to_string(i), "ZCtrlPoti")) : nullptr;
+        return g != nullptr ? dynamic_cast<ZCtrlPoti*>(g->findChild("~P" + std::to_string(i), "ZCtrlPoti"))
+                            : nullptr;
     }
     ZCtrlBase* captionButton(int i) { return window().findChild("~BTP" + std::to_string(i), "ZCtrlButton"); }
     ZGraphicText* caption(int i) {
         ZCtrlBase* b = captionButton(i);
-        return b != nullptr ? dynamic_cast<ZGraphicText*>(b->graphics().findChild("~Caption", "ZGraphicText")) : nullptr;
+        return b != nullptr ? dynamic_cast<ZGraphicText*>(b->graphics().findChild("~Caption", "ZGraphicText"))
+                            : nullptr;
     }
     ZCtrlTextEdit* valueField(int i) {
         ZCtrlBase* b = captionButton(i);
