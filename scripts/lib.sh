@@ -10,7 +10,7 @@ ONDEVAR_PACKAGES=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libsndfile1 libsndfile1-dev sox
     libfftw3-dev
-    xvfb xauth x11-utils xdotool xclip libx11-dev libxext-dev zlib1g-dev libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
+    xvfb xauth x11-utils xdotool xclip zenity libx11-dev libxext-dev zlib1g-dev libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
     libxml2-utils python3 python3-pil locales-all
     dragonfly-reverb-vst libzita-convolver-dev
 )

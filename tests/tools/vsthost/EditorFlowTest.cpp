@@ -9,6 +9,7 @@
 #include "HostToolProcess.h"
 #include "OROEnvelope.h"
 #include "OROPresetBrowser.h"
+#include "ZCtrlPageGroup.h"
 #include "PngTestReader.h"
 #include "RunTool.h"
 #include "StateTestSupport.h"
@@ -612,6 +613,46 @@ TEST_F(EditorFlow, AnEnvelopeHandleDragReachesTheHostAsAnEdit) {
     const std::string last = edits[edits.size() - 2];
     EXPECT_NEAR(printedParameter(tool->output, 40).value, std::atof(last.c_str() + 9), 1e-6);
     keepImage("envelope-dragged");
+}
+
+// A combo box used as a person does: "Linear" chosen from the knob-mode drop-down, then
+// "Save as Default" writes it into the registry file.
+TEST_F(EditorFlow, AKnobModeChosenFromTheComboBoxIsSavedAsTheDefault) {
+    const char* const combo = "~PageSetup:ZCtrlPage/~KnobMode:ZCtrlComboBox";
+    ZPoint linear;
+    auto* pages = dynamic_cast<ZCtrlPageGroup*>(rects->window().childOfClass("ZCtrlPageGroup"));
+    ASSERT_NE(pages, nullptr);
+    pages->setPage(3);
+    ASSERT_TRUE(rects->comboRow(combo, 2, linear));
+    auto tool = start(4.0);
+    EXPECT_TRUE(Pointer::click(at("~BTPageSetup:ZCtrlButton")));
+    EXPECT_TRUE(Pointer::click(at(combo)));
+    EXPECT_TRUE(Pointer::click(linear));
+    EXPECT_TRUE(Pointer::click(at("~PageSetup:ZCtrlPage/~BTDefault:ZCtrlButton")));
+    Pointer::moveTo(ZPoint(745, 405));
+    ASSERT_EQ(tool->finish(), 0) << tool->output;
+    keepImage("knob-mode");
+    EXPECT_TRUE(contains(fileText(config + "/Talvo/Ondevar.conf"), "KnobMode=2\n"))
+        << fileText(config + "/Talvo/Ondevar.conf");
+}
+
+// A Ctrl-click on an audio file fills the second import slot, a plain click the first.
+TEST_F(EditorFlow, ACtrlClickOnAnAudioFileFillsTheSecondSlot) {
+    ASSERT_TRUE(runProgram({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", audio + "Right.wav", "synth", "0.3",
+                            "pinknoise", "fade", "l", "0", "0.3", "0.3"}));
+    rects = std::make_unique<EditorRects>(); // the list with the new file
+    auto tool = start(4.0);
+    EXPECT_TRUE(Pointer::click(at("~BTPageImport:ZCtrlButton")));
+    EXPECT_TRUE(Pointer::click(rowOf(kAudioList, "Small Room")));
+    EXPECT_TRUE(Pointer::xdo({"keydown", "ctrl"}));
+    EXPECT_TRUE(Pointer::click(rowOf(kAudioList, "Right")));
+    EXPECT_TRUE(Pointer::xdo({"keyup", "ctrl"}));
+    pause(500);
+    ASSERT_EQ(tool->finish(), 0) << tool->output;
+    keepImage("two-files");
+    const std::string state = fileText(chunk);
+    EXPECT_TRUE(contains(state, audio + "Small Room.wav"));
+    EXPECT_TRUE(contains(state, audio + "Right.wav"));
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include "CPWidget.h"
 #include "EditorTestSupport.h"
 #include "PluginEnvironment.h"
+#include "ZCtrlComboBox.h"
 #include "ZCtrlFileList.h"
+#include "ZWindowTestInput.h"
 #include "os/CPOSBackend.h"
 
 #include <memory>
@@ -76,6 +78,25 @@ public:
             return true;
         }
         return false;
+    }
+
+    // The middle of row index of the combo box's drop-down list, as it opens under a click.
+    bool comboRow(const std::string& path, int index, ZPoint& out) {
+        auto* combo = dynamic_cast<ZCtrlComboBox*>(find(path));
+        if (!combo)
+            return false;
+        const ZPoint c = at(path);
+        OROWindow& w = window();
+        w.onMouseMove(mouse(0, c.x, c.y));
+        w.onLButtonDown(mouse(kButtonLeft, c.x, c.y));
+        w.onLButtonUp(mouse(0, c.x, c.y));
+        if (!combo->isDropDownOpen() || !combo->list() || index >= combo->list()->rowCount())
+            return false;
+        const ZRect r = combo->list()->windowRect();
+        const int height = combo->list()->rowHeight();
+        out = ZPoint{r.left + 30, r.top + index * height + height / 2};
+        combo->closeDropDown();
+        return true;
     }
 
 private:
