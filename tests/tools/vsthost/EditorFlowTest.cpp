@@ -185,6 +185,21 @@ std::vector<std::string> editsOf(const std::string& output, int id) {
     return out;
 }
 
+// The edits of one drag of parameter id: one begin and one end around the writes; the last
+// value written (-1 when there is none).
+double oneEdit(const std::string& output, int id) {
+    const std::vector<std::string> edits = editsOf(output, id);
+    EXPECT_GE(edits.size(), 3u) << output;
+    if (edits.size() < 3)
+        return -1.0;
+    EXPECT_EQ(edits.front(), "beginEdit");
+    EXPECT_EQ(edits.back(), "endEdit");
+    EXPECT_EQ(std::count(edits.begin(), edits.end(), "beginEdit"), 1) << "one edit for the whole drag";
+    const std::string& last = edits[edits.size() - 2];
+    EXPECT_EQ(last.rfind("automate ", 0), 0u);
+    return std::atof(last.c_str() + 9);
+}
+
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -290,6 +305,13 @@ protected:
         EXPECT_FALSE(rects->rect(path).isEmpty()) << "no " << path << " in the layout";
         return p;
     }
+    // Dry/Wet (3): pressed at 12 o'clock of its knob (18 pixels below the caption), dragged to
+    // 3 o'clock.
+    bool turnDryWet() {
+        const ZRect knob = rects->rect(kDryWet);
+        const ZPoint centre((knob.left + knob.right) / 2, knob.top + 46);
+        return Pointer::drag(ZPoint(centre.x, centre.y - 14), ZPoint(centre.x + 20, centre.y));
+    }
     ZPoint rowOf(const std::string& browser, const std::string& text) {
         ZPoint p;
         EXPECT_TRUE(rects->row(browser, text, p)) << "no row " << text << " in " << browser;
@@ -384,23 +406,13 @@ TEST_F(EditorFlow, ClicksOnTheTabsSectionsAndOverlaysShowEveryPage) {
 
 TEST_F(EditorFlow, AKnobDragAndTheWheelReachTheParameterWithBeginAndEndEdit) {
     auto tool = start(4.0);
-    // Dry/Wet (3): pressed at 12 o'clock of its knob, dragged to 3 o'clock.
-    const ZRect knob = rects->rect(kDryWet);
-    const ZPoint centre((knob.left + knob.right) / 2, knob.top + 46);
-    EXPECT_TRUE(Pointer::drag(ZPoint(centre.x, centre.y - 14), ZPoint(centre.x + 20, centre.y)));
+    EXPECT_TRUE(turnDryWet());
     // Pre-Delay (4) in the first knob slot of the presets page: two wheel steps up.
     EXPECT_TRUE(Pointer::wheel(at(kSlot1Knob), 2));
     ASSERT_EQ(tool->finish(), 0) << tool->output;
 
-    const std::vector<std::string> dryWet = editsOf(tool->output, 3);
-    ASSERT_GE(dryWet.size(), 3u) << tool->output;
-    EXPECT_EQ(dryWet.front(), "beginEdit");
-    EXPECT_EQ(dryWet.back(), "endEdit");
-    EXPECT_EQ(std::count(dryWet.begin(), dryWet.end(), "beginEdit"), 1) << "one edit for the whole drag";
-    const std::string last = dryWet[dryWet.size() - 2];
-    ASSERT_EQ(last.rfind("automate ", 0), 0u);
     const PrintedParameter p3 = printedParameter(tool->output, 3);
-    EXPECT_NEAR(p3.value, std::atof(last.c_str() + 9), 1e-6) << "getParameter is the last automated value";
+    EXPECT_NEAR(p3.value, oneEdit(tool->output, 3), 1e-6) << "getParameter is the last automated value";
     EXPECT_GT(p3.value, 0.6);
 
     const std::vector<std::string> wheel = editsOf(tool->output, 4);
@@ -493,17 +505,12 @@ TEST_F(EditorFlow, AnAudioFileIsImportedPlayedAndSavedAsAUserModel) {
 TEST_F(EditorFlow, CloseAndReopenKeepThePageAndTheValues) {
     auto tool = start(5.0, {"--reopen-at", "3"});
     EXPECT_TRUE(Pointer::click(at("~BTPageSetup:ZCtrlButton")));
-    const ZRect knob = rects->rect(kDryWet);
-    const ZPoint centre((knob.left + knob.right) / 2, knob.top + 46);
-    EXPECT_TRUE(Pointer::drag(ZPoint(centre.x, centre.y - 14), ZPoint(centre.x + 20, centre.y)));
+    EXPECT_TRUE(turnDryWet());
     ASSERT_TRUE(tool->waitFor("editor reopened in window")) << tool->output;
     const std::string beforeReopen = tool->output.substr(0, tool->output.find("editor reopened"));
     ASSERT_EQ(tool->finish(), 0) << tool->output;
-    const std::vector<std::string> edits = editsOf(beforeReopen, 3);
-    ASSERT_GE(edits.size(), 3u);
-    const std::string last = edits[edits.size() - 2];
-    EXPECT_EQ(editsOf(tool->output, 3).size(), edits.size()) << "nothing written by the reopen";
-    EXPECT_NEAR(printedParameter(tool->output, 3).value, std::atof(last.c_str() + 9), 1e-6);
+    EXPECT_EQ(editsOf(tool->output, 3), editsOf(beforeReopen, 3)) << "nothing written by the reopen";
+    EXPECT_NEAR(printedParameter(tool->output, 3).value, oneEdit(beforeReopen, 3), 1e-6);
     const Screenshot shot(png);
     ASSERT_TRUE(shot.ok());
     EXPECT_EQ(selectedTab(shot), 3) << "the setup page is shown again";
@@ -517,9 +524,7 @@ TEST_F(EditorFlow, AProjectReopensTheEditorAsItWasSaved) {
     {
         auto tool = start(3.5);
         EXPECT_TRUE(Pointer::click(at("~BTPageSetup:ZCtrlButton")));
-        const ZRect knob = rects->rect(kDryWet);
-        const ZPoint centre((knob.left + knob.right) / 2, knob.top + 46);
-        EXPECT_TRUE(Pointer::drag(ZPoint(centre.x, centre.y - 14), ZPoint(centre.x + 20, centre.y)));
+        EXPECT_TRUE(turnDryWet());
         Pointer::moveTo(ZPoint(745, 405));
         ASSERT_EQ(tool->finish(), 0) << tool->output;
         turned = printedParameter(tool->output, 3).display;
@@ -605,13 +610,7 @@ TEST_F(EditorFlow, AnEnvelopeHandleDragReachesTheHostAsAnEdit) {
     EXPECT_TRUE(Pointer::click(at("~BTEnvelope:ZCtrlButton")));
     EXPECT_TRUE(Pointer::drag(handle, ZPoint(handle.x - 200, handle.y)));
     ASSERT_EQ(tool->finish(), 0) << tool->output;
-    const std::vector<std::string> edits = editsOf(tool->output, 40);
-    ASSERT_GE(edits.size(), 3u) << tool->output;
-    EXPECT_EQ(edits.front(), "beginEdit");
-    EXPECT_EQ(edits.back(), "endEdit");
-    EXPECT_EQ(std::count(edits.begin(), edits.end(), "beginEdit"), 1) << "one edit for the whole drag";
-    const std::string last = edits[edits.size() - 2];
-    EXPECT_NEAR(printedParameter(tool->output, 40).value, std::atof(last.c_str() + 9), 1e-6);
+    EXPECT_NEAR(printedParameter(tool->output, 40).value, oneEdit(tool->output, 40), 1e-6);
     keepImage("envelope-dragged");
 }
 
