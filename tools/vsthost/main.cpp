@@ -21,6 +21,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace vst;
@@ -90,27 +91,25 @@ bool parseOptions(std::vector<std::string>& args, Options& o) {
             out = args[++i];
             return true;
         };
+        // The options that name a file.
+        const std::pair<const char*, std::string*> files[] = {{"--chunk", &o.chunkFile},
+                                                              {"--png", &o.pngFile},
+                                                              {"--input", &o.inputFile},
+                                                              {"--output", &o.outputFile},
+                                                              {"--save-chunk", &o.saveChunkFile}};
+        std::string* file = nullptr;
+        for (const auto& f : files)
+            if (a == f.first)
+                file = f.second;
         std::string v;
         double n = 0.0;
-        if (a == "--param") {
+        if (file != nullptr) {
+            if (!value(*file))
+                return false;
+        } else if (a == "--param") {
             if (!value(v))
                 return false;
             o.params.push_back(v);
-        } else if (a == "--chunk") {
-            if (!value(o.chunkFile))
-                return false;
-        } else if (a == "--png") {
-            if (!value(o.pngFile))
-                return false;
-        } else if (a == "--input") {
-            if (!value(o.inputFile))
-                return false;
-        } else if (a == "--output") {
-            if (!value(o.outputFile))
-                return false;
-        } else if (a == "--save-chunk") {
-            if (!value(o.saveChunkFile))
-                return false;
         } else if (a == "--program") {
             o.programChunk = true;
         } else if (a == "--offline") {
