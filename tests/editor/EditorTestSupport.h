@@ -16,6 +16,7 @@ struct EditorTestHost {
     std::vector<std::string> log; // "begin 3", "automate 3", "end 3"
     int beginEdits = 0;
     int endEdits = 0;
+    int updateDisplays = 0; // the host was asked to refresh its display of the parameters
 };
 inline EditorTestHost gEditorHost;
 
@@ -35,6 +36,9 @@ inline vst::VstIntPtr editorHostCallback(vst::AEffect*, vst::VstInt32 opcode, vs
     case vst::audioMasterEndEdit:
         ++gEditorHost.endEdits;
         gEditorHost.log.push_back("end " + std::to_string(index));
+        return 1;
+    case vst::audioMasterUpdateDisplay:
+        ++gEditorHost.updateDisplays;
         return 1;
     case vst::audioMasterAutomate:
         gEditorHost.log.push_back("automate " + std::to_string(index));

@@ -128,12 +128,12 @@ TEST_F(WindowActions, ALoadedPresetRenamesTheProgramAndTellsTheHost) {
     window().savePreset(fileEvent(at("Presets/")));
     effect->setProgramName(const_cast<char*>("Other"));
     effect->setParameter(5, 0.875f);
-    gUpdateDisplays = 0;
+    gEditorHost.updateDisplays = 0;
 
     window().onPresetChosen(fileEvent(at("Presets/Hall.fxp")));
     EXPECT_FLOAT_EQ(effect->getParameter(5), 0.125f);
     EXPECT_EQ(programName(), "Hall");
-    EXPECT_EQ(gUpdateDisplays, 1);
+    EXPECT_EQ(gEditorHost.updateDisplays, 1);
     EXPECT_TRUE(boxes().empty());
 }
 
@@ -143,7 +143,7 @@ TEST_F(WindowActions, AFailedLoadSaysSoAndChangesNothing) {
     ASSERT_EQ(::mkfifo(at("Presets/pipe.fxp").c_str(), 0600), 0);
     effect->setProgramName(const_cast<char*>("Kept"));
     effect->setParameter(5, 0.875f);
-    gUpdateDisplays = 0;
+    gEditorHost.updateDisplays = 0;
     struct Case {
         void (OROWindow::*load)(const OROFileEvent&);
         const char* path;
@@ -163,7 +163,7 @@ TEST_F(WindowActions, AFailedLoadSaysSoAndChangesNothing) {
     }
     EXPECT_EQ(programName(), "Kept");
     EXPECT_FLOAT_EQ(effect->getParameter(5), 0.875f);
-    EXPECT_EQ(gUpdateDisplays, 0);
+    EXPECT_EQ(gEditorHost.updateDisplays, 0);
 }
 
 TEST_F(WindowActions, EQAndTailLoadsApplyTheirParametersAndTellTheHost) {
@@ -175,16 +175,16 @@ TEST_F(WindowActions, EQAndTailLoadsApplyTheirParametersAndTellTheHost) {
     window().saveRenderTailPreset(fileEvent(at("Tail/")));
     effect->setParameter(45, 0.75f);
     effect->setParameter(11, 0.75f);
-    gUpdateDisplays = 0;
+    gEditorHost.updateDisplays = 0;
     modelViews.count = 0;
 
     window().onEQPresetChosen(fileEvent(at("EQ/e.eq")));
     EXPECT_FLOAT_EQ(effect->getParameter(45), 0.25f);
     EXPECT_FLOAT_EQ(effect->getParameter(11), 0.75f) << "an EQ preset holds no tail";
-    EXPECT_EQ(gUpdateDisplays, 1);
+    EXPECT_EQ(gEditorHost.updateDisplays, 1);
     window().onRenderTailPresetChosen(fileEvent(at("Tail/t.rt")));
     EXPECT_FLOAT_EQ(effect->getParameter(11), 0.25f);
-    EXPECT_EQ(gUpdateDisplays, 2);
+    EXPECT_EQ(gEditorHost.updateDisplays, 2);
     EXPECT_GE(modelViews.count, 1) << "the tail load shows the model views again";
     EXPECT_TRUE(boxes().empty());
 }

@@ -9,7 +9,6 @@
 #include "ZCtrlButton.h"
 #include "ZCtrlTextEdit.h"
 #include "ZGraphicText.h"
-#include "ZTestImageDump.h"
 
 namespace {
 
@@ -37,12 +36,6 @@ protected:
         OROSampleControl* p = panel(page);
         ZGraphicBase* text = p != nullptr ? p->graphics().findChild("~IRLength", "ZGraphicText") : nullptr;
         return text != nullptr ? static_cast<ZGraphicText*>(text)->text() : "(missing)";
-    }
-    // The window painted afresh, written for a look when ONDEVAR_TEST_IMAGE_DIR is set.
-    void dump(const char* name) {
-        window().invalidateAll();
-        window().paintDirtyRects();
-        dumpTestImage(window().backBuffer(), name);
     }
     void setRevMode(int mode) { effect->setParameter(toIndex(ParamId::RevMode), static_cast<float>(mode) * 0.125f); }
     void setStereoMode(bool on) { effect->setParameter(toIndex(ParamId::IRStereoMode), on ? 1.0f : 0.0f); }
@@ -205,11 +198,11 @@ TEST_F(IRViews, FormatAndLengthTextsByReverbMode) {
     setRevMode(0);
     window().updateModelIRViews();
     window().updateIRInfo();
-    window().showPresetsPage();
-    dump("ir-views-presets");
-    window().showEditPage();
-    window().selectEditSection(kEditEarly);
-    dump("ir-views-early");
+    showPage("~BTPagePresets");
+    writeImage("ir-views-presets");
+    showPage("~BTPageEdit");
+    click("~BTEarlyRef");
+    writeImage("ir-views-early");
 }
 
 TEST_F(IRViews, StereoModeButtonsShowTheSettingAndAreAvailableOnlyForTrueStereoModels) {

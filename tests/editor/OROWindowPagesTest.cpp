@@ -170,6 +170,23 @@ TEST_F(WindowPages, TheComposerViewsFollowTheRevModeBits) {
     writeImage("Pages-edit-early-composer");
 }
 
+TEST_F(WindowPages, TheEarlyComposerButtonShowsThePatternsAndTheirSlots) {
+    setRevMode(0);
+    click("~BTPageEdit");
+    click("~BTEarlyRef");
+    ASSERT_EQ(slots(), (Slots{31, 1, 4, 5, 32}));
+    click("~BTERComposer");
+    EXPECT_EQ(window().revMode(), 2);
+    EXPECT_TRUE(visible("~ComposerGroup", "ZCtrlGroup"));
+    EXPECT_FALSE(visible("~ERPresetList", "OROPresetBrowser"));
+    EXPECT_EQ(slots(), (Slots{0, 1, 4, 5, 0}));
+    EXPECT_EQ(bound(), (Slots{-1, 4, 5, 8, -1})) << "the spread of the early reflections";
+    click("~BTERComposer");
+    EXPECT_EQ(window().revMode(), 0);
+    EXPECT_FALSE(visible("~ComposerGroup", "ZCtrlGroup"));
+    EXPECT_EQ(slots(), (Slots{31, 1, 4, 5, 32}));
+}
+
 TEST_F(WindowPages, TheAboutButtonTogglesAndTheCloseButtonReturns) {
     click("~BTPageSetup");
     click("~BTAbout");

@@ -1,17 +1,14 @@
-// The editor window built from the module's own layout on the headless backend, with a real
-// effect, a content folder of its own, scripted dialogs and user models made by the model store
-// from sox-made audio files.
+// The editor window of EditorWindowTestSupport.h with the files its actions work on: the preset
+// folders, user models made by the model store from sox-made audio files, and recorders of the
+// window's impulse-response signals.
 #pragma once
 
-#include "EditorTestSupport.h"
+#include "EditorWindowTestSupport.h"
 
-#include "CPDialogHook.h"
 #include "CPEventPump.h"
-#include "CPTimer.h"
 #include "IRViewInfo.h"
 #include "ModelStore.h"
 #include "OROFileEvent.h"
-#include "os/CPOSBackend.h"
 #include "os/headless/CPHeadlessScreen.h"
 
 #include <gtest/gtest.h>
@@ -19,15 +16,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-// What the host was told besides automation: the display refreshes.
-inline int gUpdateDisplays = 0;
-inline vst::VstIntPtr countingHostCallback(vst::AEffect* effect, vst::VstInt32 opcode, vst::VstInt32 index,
-                                           vst::VstIntPtr value, void* ptr, float opt) {
-    if (opcode == vst::audioMasterUpdateDisplay)
-        ++gUpdateDisplays;
-    return editorHostCallback(effect, opcode, index, value, ptr, opt);
-}
 
 // The last record a window's impulse-response signal carried.
 struct IRViewRecorder {
@@ -40,38 +28,25 @@ struct IRViewRecorder {
     }
 };
 
-class WindowActions : public ::testing::Test {
+class WindowActions : public EditorWindowTest {
 protected:
     void SetUp() override {
-        gEditorHost = EditorTestHost();
-        gUpdateDisplays = 0;
-        gEditorNow = 1000;
+        EditorWindowTest::SetUp();
         for (const char* list : {"Presets", "EQ", "Tail"})
             std::filesystem::create_directories(at(list));
-        CPOSTimer::setClock(&editorTestClock);
-        cposSetBackendPreference("headless");
-        setModuleInstance(&ondevarModuleResources());
-        installReverbEditor();
-        effect = std::make_unique<ReverbEffect>(countingHostCallback);
-        const int size[2] = {800, 500};
-        hostWindow.setSize(size);
-        hostWindow.show();
-        ASSERT_TRUE(editorOf(*effect)->open(reinterpret_cast<void*>(hostWindow.window())));
         window().modelIRChanged().connect(&modelViews, &IRViewRecorder::on);
         window().importIRChanged().connect(&importViews, &IRViewRecorder::on);
         dialogs.clearCalls();
-        gUpdateDisplays = 0;
+        gEditorHost.updateDisplays = 0;
     }
     void TearDown() override {
-        window().modelIRChanged().disconnect(&modelViews);
-        window().importIRChanged().disconnect(&importViews);
-        effect.reset();
-        hostWindow.destroyWindow();
-        CPOSTimer::setClock(nullptr);
-        cposSetBackendPreference(nullptr);
+        if (effect) {
+            window().modelIRChanged().disconnect(&modelViews);
+            window().importIRChanged().disconnect(&importViews);
+        }
+        EditorWindowTest::TearDown();
     }
 
-    EditorWindow& window() { return editorOf(*effect)->editorWindow(); }
     const std::string& folder() const { return content.folder(); }
     std::string at(const std::string& relative) const { return content.folder() + relative; }
 
@@ -142,10 +117,6 @@ protected:
         return std::filesystem::exists(std::filesystem::symlink_status(path, error));
     }
 
-    TestContent content;
-    CPScriptedDialogs dialogs;
-    CPWidget hostWindow;
-    std::unique_ptr<ReverbEffect> effect;
     IRViewRecorder modelViews;
     IRViewRecorder importViews;
 };
