@@ -105,20 +105,28 @@ std::string browserExtension(const OROFileEvent& event, const SaveKind& kind) {
 }
 
 // Asks for the file to write: the save dialog starting at start, then ".ext" appended unless the
-// chosen name has that extension (in any case). The dialog asked about replacing the name it
-// returned; when appending names another existing entry, the question is asked here for it.
-// False when cancelled or not replaced.
+// chosen name has that extension (in any case); appended says whether it was. False when the
+// dialog was cancelled.
 bool askSavePath(const char* title, const std::string& start, const std::string& description,
-                 const std::string& ext, std::string& path) {
+                 const std::string& ext, std::string& path, bool& appended) {
     path = start;
+    appended = false;
     const std::vector<CPFileType> types = {{description, ext}};
     if (saveFileDialog(title, path, types, nullptr) != 0)
         return false;
     if (equalNoCase(CPFileInfo(path).extension(), ext))
         return true;
     path += "." + ext;
+    appended = true;
+    return true;
+}
+
+// The dialog asked about replacing the name it returned; when the appended extension names
+// another existing entry, the question is asked here for the file that will be written. True
+// to write.
+bool mayReplace(const char* title, const std::string& path, bool appended) {
     std::error_code error;
-    if (!fs::exists(fs::symlink_status(fs::path(path), error)))
+    if (!appended || !fs::exists(fs::symlink_status(fs::path(path), error)))
         return true;
     const std::string text = CPFileInfo(path).name() + " already exists.\nDo you want to replace it?";
     return messageBox(title, text, kYesNo | kIconWarning) == kResultYes;
@@ -214,7 +222,10 @@ void saveState(ReverbEffect& effect, const OROFileEvent& event, const SaveKind& 
                bool nameProgram) {
     const std::string ext = browserExtension(event, kind);
     std::string path;
-    if (!askSavePath(kind.title, event.file.nativeFolder(), kind.descriptionPrefix + ext + ")", ext, path))
+    bool appended = false;
+    if (!askSavePath(kind.title, event.file.nativeFolder(), kind.descriptionPrefix + ext + ")", ext, path,
+                     appended) ||
+        !mayReplace(kind.title, path, appended))
         return;
     char previous[kPresetProgramNameBuffer] = {};
     if (nameProgram) {
@@ -344,7 +355,8 @@ void OROWindow::saveModel() {
         return;
     const std::string content = contentFolder();
     std::string path;
-    if (!askSavePath(kTitle, content + kUserModelFolder, "Model Files (*.irm)", kUserModelExtension, path))
+    bool appended = false;
+    if (!askSavePath(kTitle, content + kUserModelFolder, "Model Files (*.irm)", kUserModelExtension, path, appended))
         return;
     // Resolved paths: a link inside the content folder cannot take the model elsewhere.
     std::string relative;
@@ -354,6 +366,8 @@ void OROWindow::saveModel() {
                    0);
         return;
     }
+    if (!mayReplace(kTitle, path, appended))
+        return;
     if (_effect->saveImportAsModel(path.c_str()))
         _effect->setParameterFromText(toIndex(ParamId::ModFileName), relative.c_str());
     else

@@ -445,6 +445,31 @@ TEST_F(SaveModel, ASaveOutsideTheContentFolderIsRefusedAndWritesNothing) {
     }
 }
 
+TEST_F(SaveModel, TheAppendedNameIsAskedAboutOnlyInsideTheContentFolder) {
+    importPair();
+    std::ofstream(at("user/take.wav.irm")) << "keep";
+    dialogs.answerSave(at("user/take.wav"));
+    dialogs.answerBox(kResultNo);
+    window().saveModel();
+    EXPECT_EQ(boxes(), Texts{"Save Model: take.wav.irm already exists.\nDo you want to replace it?"});
+    EXPECT_EQ(readAll(at("user/take.wav.irm")).size(), 4u);
+    EXPECT_STRNE(effect->getParameterString(toIndex(ParamId::ModFileName)), "user/take.wav.irm");
+
+    dialogs.answerSave(at("user/take.wav"));
+    dialogs.answerBox(kResultYes);
+    window().saveModel();
+    EXPECT_EQ(boxes(), Texts{"Save Model: take.wav.irm already exists.\nDo you want to replace it?"});
+    EXPECT_GT(readAll(at("user/take.wav.irm")).size(), 4u);
+    EXPECT_STREQ(effect->getParameterString(toIndex(ParamId::ModFileName)), "user/take.wav.irm");
+
+    // Outside, only the refusal is shown.
+    std::ofstream(content.file("out.wav.irm")) << "keep";
+    dialogs.answerSave(content.file("out.wav"));
+    window().saveModel();
+    EXPECT_EQ(boxes(), Texts{"Save Model: Please save to the user folder in the Ondevar\ncontent folder " + folder()});
+    EXPECT_EQ(readAll(content.file("out.wav.irm")).size(), 4u);
+}
+
 TEST_F(SaveModel, AFailedWriteSaysSoAndKeepsTheLoadedModel) {
     importPair();
     chooseModel(userModel("kept.irm", 2));
