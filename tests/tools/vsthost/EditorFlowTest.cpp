@@ -7,7 +7,9 @@
 // of every page is written there.
 #include "EditorRects.h"
 #include "HostToolProcess.h"
+#include "OROEQControl.h"
 #include "OROEnvelope.h"
+#include "ZGraphicEQ.h"
 #include "OROPresetBrowser.h"
 #include "ZCtrlPageGroup.h"
 #include "PngTestReader.h"
@@ -652,6 +654,32 @@ TEST_F(EditorFlow, ACtrlClickOnAnAudioFileFillsTheSecondSlot) {
     const std::string state = fileText(chunk);
     EXPECT_TRUE(contains(state, audio + "Small Room.wav"));
     EXPECT_TRUE(contains(state, audio + "Right.wav"));
+}
+
+// The Mid 1 node of the equaliser dragged up: the host sees one edit of its gain (48).
+TEST_F(EditorFlow, AnEqualiserNodeDragReachesTheHostAsAnEdit) {
+    auto* eq = dynamic_cast<OROEQControl*>(rects->window().findChildOfClass("OROEQControl"));
+    ASSERT_NE(eq, nullptr);
+    ZGraphicEQ* graph = eq->eqGraphic();
+    ASSERT_NE(graph, nullptr);
+    ASSERT_GE(graph->nodes().size(), 2u);
+    ZGraphicBase* marker = graph->nodes()[1]->normalGraphic();
+    ASSERT_NE(marker, nullptr);
+    // The marker's centre in the control: its position and those of the graphics it lies in.
+    ZPoint node(marker->width() / 2, marker->height() / 2);
+    for (ZGraphicBase* g = marker; g != nullptr && !g->isKindOf("ZGraphicContainer"); g = g->parentElement())
+        node = ZPoint(node.x + g->x(), node.y + g->y());
+    eq->toWindow(node);
+    auto tool = start(4.0);
+    EXPECT_TRUE(Pointer::click(at("~BTPageEdit:ZCtrlButton")));
+    EXPECT_TRUE(Pointer::click(at("~BTPageEQ:ZCtrlButton")));
+    EXPECT_TRUE(Pointer::drag(node, ZPoint(node.x, node.y - 30)));
+    Pointer::moveTo(ZPoint(745, 405));
+    ASSERT_EQ(tool->finish(), 0) << tool->output;
+    keepImage("eq-dragged");
+    const PrintedParameter gain = printedParameter(tool->output, 48);
+    EXPECT_NEAR(gain.value, oneEdit(tool->output, 48), 1e-6);
+    EXPECT_GT(gain.value, 0.5) << gain.display << ": raised above 0 dB";
 }
 
 } // namespace
