@@ -174,8 +174,9 @@ void OROWindow::updateIRInfo() {
         OROSampleControl* panel = sampleControlIn(*this, page);
         if (panel == nullptr)
             continue;
+        // Re-aligned after the change of size: the text is right-aligned in its panel.
         if (ZGraphicBase* text = panel->graphics().findChild("~IRLength", "ZGraphicText"))
-            static_cast<ZGraphicText*>(text)->setText(length);
+            showText(static_cast<ZGraphicText*>(text), length);
     }
 }
 
