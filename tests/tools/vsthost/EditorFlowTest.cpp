@@ -264,11 +264,13 @@ protected:
                                                         << "\n";
         setEnv("XDG_CONFIG_HOME", config);
         setEnv("XDG_CONFIG_DIRS", root.path() + "/no-system-config");
-        // The save dialog answers with the file named in the "answer" file, and notes its call.
+        // The save dialog answers with the file named in the "answer" file, a question with the
+    // button named in the "question" file (none: closed), and each call is noted.
         fs::create_directories(root.path() + "/bin");
         const std::string zenity = root.path() + "/bin/zenity";
         std::ofstream(zenity) << "#!/bin/sh\necho \"$@\" >> '" << root.file("dialogs.log") << "'\n"
-                              << "case \"$*\" in *--file-selection*) cat '" << root.file("answer") << "';; esac\n";
+                              << "case \"$*\" in *--file-selection*) cat '" << root.file("answer") << "';;\n"
+                              << "  *--question*) cat '" << root.file("question") << "' 2>/dev/null;; esac\n";
         fs::permissions(zenity, fs::perms::owner_all);
         const char* path = std::getenv("PATH");
         setEnv("PATH", root.path() + "/bin:" + (path ? path : "/usr/bin:/bin"));
@@ -680,6 +682,29 @@ TEST_F(EditorFlow, AnEqualiserNodeDragReachesTheHostAsAnEdit) {
     const PrintedParameter gain = printedParameter(tool->output, 48);
     EXPECT_NEAR(gain.value, oneEdit(tool->output, 48), 1e-6);
     EXPECT_GT(gain.value, 0.5) << gain.display << ": raised above 0 dB";
+}
+
+// The state saved from the preset browser's Save button under a name without extension, then
+// deleted again with its Delete button after a Yes.
+TEST_F(EditorFlow, APresetIsSavedAndDeletedFromTheBrowser) {
+    std::ofstream(root.file("answer")) << content << "Presets/My Room";
+    std::ofstream(root.file("question")) << "Yes";
+    const std::string preset = content + "Presets/My Room.fxp";
+    {
+        auto tool = start(3.0);
+        EXPECT_TRUE(Pointer::click(at(std::string(kPresetList) + "/~SaveButton:ZCtrlButton")));
+        ASSERT_EQ(tool->finish(), 0) << tool->output;
+        EXPECT_TRUE(contains(tool->output, "program: My Room\n")) << tool->output;
+        EXPECT_TRUE(fs::is_regular_file(preset)) << fileText(root.file("dialogs.log"));
+    }
+    rects = std::make_unique<EditorRects>(); // the list with the new preset
+    auto tool = start(3.0);
+    EXPECT_TRUE(Pointer::click(rowOf(kPresetList, "My Room")));
+    EXPECT_TRUE(Pointer::click(at(std::string(kPresetList) + "/~DeleteButton:ZCtrlButton")));
+    ASSERT_EQ(tool->finish(), 0) << tool->output;
+    EXPECT_TRUE(contains(fileText(root.file("dialogs.log")), "Do you really want to remove the preset\nMy Room?"))
+        << fileText(root.file("dialogs.log"));
+    EXPECT_FALSE(fs::exists(preset));
 }
 
 } // namespace
