@@ -4,6 +4,7 @@
 #include "CPWidget.h"
 #include "ZCtrlButton.h"
 #include "ZCtrlFader.h"
+#include "ZCtrlFileList.h"
 #include "ZCtrlPageGroup.h"
 #include "ZCtrlPoti.h"
 #include "ZCtrlTextEdit.h"
@@ -14,6 +15,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -50,7 +52,7 @@ const ActionShape kActions[] = {
     {"rdblclick", 2, Operands::Numbers}, {"wheel", 3, Operands::Numbers},  {"key", 1, Operands::Numbers},
     {"wait", 1, Operands::Numbers},      {"killfocus", 0, Operands::Numbers}, {"page", 0, Operands::Path},
     {"show", 0, Operands::Path},         {"hide", 0, Operands::Path},      {"value", 0, Operands::PathNumber},
-    {"text", 0, Operands::PathText},
+    {"text", 0, Operands::PathText},     {"folder", 0, Operands::PathText},
 };
 
 bool parseReal(const std::string& word, double& out) {
@@ -146,6 +148,14 @@ bool applyToElement(ZWindow& window, const LayoutScriptStep& s, std::string& err
             done = (knob->setValue(static_cast<float>(s.number)), true);
         else if (auto* fader = dynamic_cast<ZCtrlFader*>(control))
             done = (fader->setValue(static_cast<float>(s.number)), true);
+    } else if (s.action == "folder") {
+        if (auto* list = dynamic_cast<ZCtrlFileList*>(control)) {
+            // A relative folder is taken from the working folder; the list needs it whole.
+            std::error_code failed;
+            const std::string folder = std::filesystem::absolute(s.text, failed).string() + "/";
+            list->setFolder(folder);
+            done = !failed;
+        }
     } else if (s.action == "text") {
         if (auto* edit = dynamic_cast<ZCtrlTextEdit*>(control))
             done = (edit->setText(s.text), true);

@@ -37,6 +37,7 @@ const char kUsage[] =
     "                 its graphics):\n"
     "                   page PATH (shows that page of its page group)  show PATH  hide PATH\n"
     "                   value PATH NUMBER (button state, knob or fader value)  text PATH WORDS\n"
+    "                   folder PATH FOLDER (a file list's folder, relative to the working folder)\n"
     "  --help         this text\n"
     "\n"
     "The editor's own classes and the module's images are available to the layout.\n"
