@@ -159,8 +159,13 @@ bool applyToElement(ZWindow& window, const LayoutScriptStep& s, std::string& err
     } else if (s.action == "text") {
         if (auto* edit = dynamic_cast<ZCtrlTextEdit*>(control))
             done = (edit->setText(s.text), true);
-        else if (auto* text = dynamic_cast<ZGraphicText*>(graphic))
-            done = (text->setText(s.text), true);
+        else if (auto* text = dynamic_cast<ZGraphicText*>(graphic)) {
+            // Sized to the text and placed again, as its alignment in the control asks.
+            text->setTextAndSize(s.text);
+            if (ZCtrlBase* owner = text->findOwnerControl())
+                owner->realignSubtree();
+            done = true;
+        }
     }
     if (!done)
         error = s.action + " " + s.path + ": not an element this step changes";
