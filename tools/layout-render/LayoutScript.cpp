@@ -3,6 +3,7 @@
 #include "CPTimer.h"
 #include "CPWidget.h"
 #include "ZCtrlButton.h"
+#include "ZCtrlButtonGroup.h"
 #include "ZCtrlFader.h"
 #include "ZCtrlFileList.h"
 #include "ZCtrlPageGroup.h"
@@ -144,6 +145,8 @@ bool applyToElement(ZWindow& window, const LayoutScriptStep& s, std::string& err
     } else if (s.action == "value") {
         if (auto* button = dynamic_cast<ZCtrlButton*>(control))
             done = (button->setValue(static_cast<int>(s.number)), true);
+        else if (auto* buttons = dynamic_cast<ZCtrlButtonGroup*>(control))
+            done = (buttons->setValue(static_cast<int>(s.number)), true);
         else if (auto* knob = dynamic_cast<ZCtrlPoti*>(control))
             done = (knob->setValue(static_cast<float>(s.number)), true);
         else if (auto* fader = dynamic_cast<ZCtrlFader*>(control))

@@ -12,7 +12,8 @@ class ZWindow;
 struct LayoutScriptStep {
     // Input: move down up rdown rup dblclick rdblclick wheel key wait killfocus.
     // Elements: page PATH (shows that page of its page group), show PATH, hide PATH,
-    // value PATH NUMBER (a button's state, a knob's or fader's value), text PATH WORDS...,
+    // value PATH NUMBER (a button's state, a button group's chosen button, a knob's or
+    // fader's value), text PATH WORDS...,
     // folder PATH FOLDER (the folder a file list shows; relative to the working folder).
     std::string action;
     int values[3] = {0, 0, 0};
