@@ -432,6 +432,19 @@ TEST(EditorLayoutText, EveryLookedUpElementIsInItsLayout) {
         EXPECT_GE(countInLayout(row.layout, xpathOf(row)), 1) << describe(row) << ": " << xpathOf(row);
 }
 
+TEST(EditorLayoutText, ThePresetNameIsReadOnlyAndEveryNamedControlHasATip) {
+    EXPECT_EQ(countInLayout(kMain, "//ZCtrlTextEdit[@Name=\"~PresetName\"][@Editable=\"False\"]"), 1);
+    for (const char* cls : {"ZCtrlButton", "ZCtrlPoti", "ZCtrlComboBox", "ZCtrlTextEdit", "ZCtrlHorizontalFader",
+                            "ZCtrlVerticalResizeFader", "OROEnvelope"}) {
+        const std::string untipped = "//" + std::string(cls) + "[starts-with(@Name,\"~\")][not(ZToolTipInfo[@Text!=\"\"])]";
+        EXPECT_EQ(countInLayout(kMain, untipped), 0) << cls;
+    }
+    EXPECT_EQ(countInLayout(kMain, "//ZCtrlButtonGroup[@Name=\"~PatternButtons\"]/ZCtrlButton[not(ZToolTipInfo)]"), 0);
+    EXPECT_EQ(countInLayout(kMain, "//ZCtrlButtonGroup[@Name=\"BTEQSelector\"]/ZCtrlButton[not(ZToolTipInfo)]"), 0);
+    for (const char* name : {"~SaveButton", "~DeleteButton", "~MaximizeButton", "~HDIRButton", "~UserButton"})
+        EXPECT_EQ(countInLayout(kPresetList, "//ZCtrlButton[@Name=\"" + std::string(name) + "\"][ZToolTipInfo]"), 1) << name;
+}
+
 TEST(EditorLayoutText, EveryBrowserReadsItsSubLayout) {
     EXPECT_EQ(countInLayout(kMain, "//OROPresetBrowser[@ResourceName=\"PresetList.xml\"]"), 5);
     EXPECT_EQ(countInLayout(kMain, "//OROPresetBrowser"), 5);
