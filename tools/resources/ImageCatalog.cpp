@@ -382,6 +382,11 @@ std::vector<ImageSpec> buildCatalog() {
     out.push_back(ninePartFace("PatternTile", 5, colour::surface, colour::border, "pattern button Values 0"));
     out.push_back(ninePartFace("PatternTileHover", 5, colour::surfaceHi, colour::borderHi, "pattern button Hover"));
     out.push_back(ninePartFace("PatternTileOn", 5, colour::accentTint, colour::accent, "pattern button Values 1"));
+    out.push_back({"PatternTaps", 50, 10, 1, {}, "selected pattern button: its tap marks (at the tile's right, 11 px down)",
+                   [](ImageCanvas& c, int) {
+                       for (int j = 0; j < 9; ++j)
+                           c.fill(roundRect(j * 6, j, 2, 10 - j, 0), colour::accent, 0.9);
+                   }});
     out.push_back(ninePartFace("Badge", 3, colour::accentTint, 0, "import slot badge (L in / R in)"));
 
     // icons

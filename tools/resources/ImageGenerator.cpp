@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -26,7 +27,8 @@ const char kUsage[] =
     "  --list        prints one line per image: name, width, height, frames, the nine-part\n"
     "                cuts left,top,right,bottom (- for a plain image) and its use, tab-separated\n"
     "  --png FOLDER  writes every image as NAME.png over the panel colour (film strips as a\n"
-    "                row of frames) and sheet.png, all images at 3x, for a look\n"
+    "                row of frames), sheet.png (all images at 3x), small.png (the small ones\n"
+    "                at 8x) and knobs.png (the knobs' layers put together at 2x), for a look\n"
     "  --help        this text\n";
 
 constexpr unsigned int kBackground = 0xFF23272Du;
@@ -105,13 +107,80 @@ const CPBitmap& frameOf(const CPBitmap& bitmap, int frame) {
     return strip ? *strip->frames()[static_cast<std::size_t>(frame)] : bitmap;
 }
 
+struct Cell {
+    const imagegen::ImageSpec* spec;
+    std::unique_ptr<CPBitmap> bitmap;
+};
+
+// The knobs put together as a knob's layers stack them (track, ring, shadow, body, hover) at 2x,
+// at values 0, 1/4, 1/2, 3/4 and 1, to compare with the design's kit.
+bool writeKnobPreview(const std::vector<Cell>& cells, const std::filesystem::path& file) {
+    const auto find = [&](const std::string& name) -> const CPBitmap* {
+        for (const Cell& c : cells)
+            if (c.spec->name == name)
+                return c.bitmap.get();
+        return nullptr;
+    };
+    struct Kind {
+        const char* size;
+        const char* track;
+        const char* ring;
+        bool hover;
+    };
+    const Kind kinds[] = {{"64", "Track", "RingLevel", false},       {"64", "TrackBipolar", "RingBipolar", false},
+                          {"64", "TrackPan", "RingBipolar", false},  {"64", "Track", "RingLevel", true},
+                          {"56", "Track", "RingLevel", false},       {"56", "TrackBipolar", "RingBipolar", true}};
+    constexpr int kScale = 2, kPitch = 64 * kScale + 16;
+    Picture picture(5 * kPitch + 16, static_cast<int>(std::size(kinds)) * kPitch + 16, kBackground);
+    for (std::size_t row = 0; row < std::size(kinds); ++row) {
+        const std::string p = std::string("Knob") + kinds[row].size;
+        const CPBitmap* layers[] = {find(p + kinds[row].track), find(p + kinds[row].ring), find(p + "Shadow"),
+                                    find(p + "Body"), kinds[row].hover ? find(p + "Hover") : nullptr};
+        for (int col = 0; col < 5; ++col) {
+            const int frame = col * (imagegen::kKnobFrames - 1) / 4;
+            for (const CPBitmap* layer : layers)
+                if (layer)
+                    picture.place(frameOf(*layer, layer->asAnimationBitmap() ? frame : 0), 16 + col * kPitch,
+                                  16 + static_cast<int>(row) * kPitch, kScale);
+        }
+    }
+    return picture.write(file.string());
+}
+
+// The cells the filter takes at the scale, in rows wrapped at a fixed width.
+bool writeSheet(const std::vector<Cell>& cells, const std::function<bool(const imagegen::ImageSpec&)>& take,
+                int scale, const std::filesystem::path& file) {
+    constexpr int kSheetWidth = 1800, kGap = 12;
+    int x = kGap, y = kGap, rowHeight = 0;
+    struct Placement {
+        const Cell* cell;
+        int frame, x, y;
+    };
+    std::vector<Placement> placements;
+    for (const Cell& cell : cells) {
+        if (!take(*cell.spec))
+            continue;
+        for (int frame : shownFrames(*cell.spec)) {
+            const int w = cell.spec->width * scale, h = cell.spec->height * scale;
+            if (x + w + kGap > kSheetWidth && x > kGap) {
+                x = kGap;
+                y += rowHeight + kGap;
+                rowHeight = 0;
+            }
+            placements.push_back({&cell, frame, x, y});
+            x += w + kGap;
+            rowHeight = std::max(rowHeight, h);
+        }
+    }
+    Picture sheet(kSheetWidth, y + rowHeight + kGap, kBackground);
+    for (const Placement& p : placements)
+        sheet.place(frameOf(*p.cell->bitmap, p.frame), p.x, p.y, scale);
+    return sheet.write(file.string());
+}
+
 int writePngs(const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    struct Cell {
-        const imagegen::ImageSpec* spec;
-        std::unique_ptr<CPBitmap> bitmap;
-    };
     std::vector<Cell> cells;
     for (const imagegen::ImageSpec& spec : imagegen::imageCatalog())
         cells.push_back({&spec, imagegen::renderImage(spec)});
@@ -129,32 +198,12 @@ int writePngs(const std::filesystem::path& folder) {
         }
     }
 
-    // The sheet: rows of cells at 3x, wrapped at a fixed width.
-    constexpr int kSheetWidth = 1800, kGap = 12;
-    int x = kGap, y = kGap, rowHeight = 0;
-    struct Placement {
-        const Cell* cell;
-        int frame, x, y;
-    };
-    std::vector<Placement> placements;
-    for (const Cell& cell : cells)
-        for (int frame : shownFrames(*cell.spec)) {
-            const int w = cell.spec->width * kSheetScale, h = cell.spec->height * kSheetScale;
-            if (x + w + kGap > kSheetWidth && x > kGap) {
-                x = kGap;
-                y += rowHeight + kGap;
-                rowHeight = 0;
-            }
-            placements.push_back({&cell, frame, x, y});
-            x += w + kGap;
-            rowHeight = std::max(rowHeight, h);
-        }
-    Picture sheet(kSheetWidth, y + rowHeight + kGap, kBackground);
-    for (const Placement& p : placements)
-        sheet.place(frameOf(*p.cell->bitmap, p.frame), p.x, p.y, kSheetScale);
-    const std::filesystem::path file = folder / "sheet.png";
-    if (!sheet.write(file.string())) {
-        std::cerr << "cannot write " << file << "\n";
+    // All images at 3x; the small ones again at 8x.
+    const auto all = [](const imagegen::ImageSpec&) { return true; };
+    const auto small = [](const imagegen::ImageSpec& spec) { return spec.width <= 32 && spec.height <= 32; };
+    if (!writeSheet(cells, all, kSheetScale, folder / "sheet.png") || !writeSheet(cells, small, 8, folder / "small.png") ||
+        !writeKnobPreview(cells, folder / "knobs.png")) {
+        std::cerr << "cannot write the sheets into " << folder << "\n";
         return 1;
     }
     return 0;

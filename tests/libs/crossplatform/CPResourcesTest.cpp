@@ -320,25 +320,23 @@ int runPacker(const TestFolder& folder) {
     return std::system(command.c_str());
 }
 
-// The bytes of the generated array kBlob<index>.
+// The bytes of the generated array kBlob<index>: string literal pieces of three-digit octal
+// escapes, the array declared one longer for the literal's terminating zero.
 std::string generatedBlob(const std::string& cpp, int index) {
-    std::string head = "kBlob" + std::to_string(index) + "[] = {";
-    std::size_t at = cpp.find(head);
+    const std::string head = "const unsigned char kBlob" + std::to_string(index) + "[";
+    const std::size_t at = cpp.find(head);
     if (at == std::string::npos)
         return std::string();
-    std::size_t end = cpp.find("};", at);
+    const long declared = std::strtol(cpp.c_str() + at + head.size(), nullptr, 10);
+    const std::size_t begin = cpp.find("] =", at), end = cpp.find(';', at);
     std::string out;
-    const char* p = cpp.c_str() + at + head.size();
-    while (p < cpp.c_str() + end) {
-        char* next = nullptr;
-        long v = std::strtol(p, &next, 10);
-        if (next == p) {
-            ++p;
-            continue;
+    for (std::size_t i = begin; i + 3 < end; ++i)
+        if (cpp[i] == '\\') {
+            out += static_cast<char>(std::strtol(cpp.substr(i + 1, 3).c_str(), nullptr, 8));
+            i += 3;
         }
-        out += static_cast<char>(v);
-        p = next;
-    }
+    EXPECT_NE(cpp.find(head + std::to_string(declared) + " + 1] ="), std::string::npos);
+    EXPECT_EQ(static_cast<std::size_t>(declared), out.size());
     return out;
 }
 } // namespace
