@@ -12,6 +12,7 @@
 #include "ZGraphicText.h"
 #include "ZWindow.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -201,15 +202,27 @@ void advanceScriptClock(unsigned long long milliseconds) {
     }
 }
 
+// Where the line's comment starts: a '#' at the start of a word that is followed by a blank or
+// ends the line ("# note", "4 #"); a '#' inside a word or before a name ("~Knob/#Text") is text.
+std::size_t commentStart(const std::string& line) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != '#')
+            continue;
+        const bool wordStart = i == 0 || std::isspace(static_cast<unsigned char>(line[i - 1]));
+        const bool wordEnd = i + 1 == line.size() || std::isspace(static_cast<unsigned char>(line[i + 1]));
+        if (wordStart && wordEnd)
+            return i;
+    }
+    return line.size();
+}
+
 bool parseLayoutScript(const std::string& text, std::vector<LayoutScriptStep>& steps, std::string& error) {
     std::istringstream lines(text);
     std::string line;
     int number = 0;
     while (std::getline(lines, line)) {
         ++number;
-        const std::size_t hash = line.find('#');
-        if (hash != std::string::npos)
-            line.erase(hash);
+        line.erase(commentStart(line));
         std::istringstream words(line);
         std::vector<std::string> parts;
         for (std::string w; words >> w;)

@@ -22,8 +22,9 @@ struct LayoutScriptStep {
     std::string text;
 };
 
-// Parses one step a line ('#' starts a comment, blank lines are skipped); false with a message
-// naming the line for an unknown action or a wrong count of numbers.
+// Parses one step a line ('#' as a word of its own starts a comment, so that names such as
+// "#Text" stay names; blank lines are skipped); false with a message naming the line for an
+// unknown action or a wrong count of numbers or words.
 bool parseLayoutScript(const std::string& text, std::vector<LayoutScriptStep>& steps, std::string& error);
 
 // Hands the steps to the window as OS input or element changes; "wait" advances the timers'

@@ -28,7 +28,7 @@ const char kUsage[] =
     "  LAYOUT         a layout file (its folder becomes the resource folder), or the name\n"
     "                 of a layout among the module's resources (they come first)\n"
     "  --mouse X,Y    moves the mouse to X,Y (no button held) after the events\n"
-    "  --events FILE  input events, one a line ('#' starts a comment):\n"
+    "  --events FILE  input events, one a line ('#' and a blank start a comment):\n"
     "                   move X Y [BUTTONS]  down X Y  up X Y  rdown X Y  rup X Y\n"
     "                   dblclick X Y  rdblclick X Y  wheel X Y STEPS  key CODE\n"
     "                   wait MILLISECONDS (timers run, e.g. the tool tip's)  killfocus\n"

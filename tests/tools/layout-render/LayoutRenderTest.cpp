@@ -74,11 +74,11 @@ TEST(LayoutScript, ReadsStepsAndNamesTheBadLine) {
 TEST(LayoutScript, ReadsElementStepsWithTheirPathsNumbersAndWords) {
     std::vector<LayoutScriptStep> steps;
     std::string error;
-    ASSERT_TRUE(parseLayoutScript("page A/B\nshow :ZCtrlToolTip\nvalue A/Knob 0.25\ntext A/B:ZCtrlTextEdit two  words\n"
-                                  "text A/Empty\nfolder A/List some folder\n",
+    ASSERT_TRUE(parseLayoutScript("page A/B\nshow :ZCtrlToolTip # the tip\nvalue A/Knob 0.25\ntext A/B:ZCtrlTextEdit two  words\n"
+                                  "text A/Empty\nfolder A/List some folder\n#\ntext Knob/#Text 35 % #\n",
                                   steps, error))
         << error;
-    ASSERT_EQ(steps.size(), 6u);
+    ASSERT_EQ(steps.size(), 7u);
     EXPECT_EQ(steps[0].path, "A/B");
     EXPECT_EQ(steps[1].path, ":ZCtrlToolTip");
     EXPECT_DOUBLE_EQ(steps[2].number, 0.25);
@@ -86,6 +86,8 @@ TEST(LayoutScript, ReadsElementStepsWithTheirPathsNumbersAndWords) {
     EXPECT_EQ(steps[3].text, "two words") << "words are joined by one space";
     EXPECT_EQ(steps[4].text, "");
     EXPECT_EQ(steps[5].text, "some folder");
+    EXPECT_EQ(steps[6].path, "Knob/#Text") << "a '#' inside a word is no comment";
+    EXPECT_EQ(steps[6].text, "35 %");
     const char* bad[] = {"page", "page a b", "hide", "value x", "value x y", "value x 1 2", "value x nan", "text", "folder"};
     for (const char* text : bad) {
         SCOPED_TRACE(text);
