@@ -252,6 +252,20 @@ struct Placed {
 };
 
 const Placed kPlaced[] = {
+    // the browsers' buttons and lists, placed by their sub-layouts inside each browser
+    {"PagePresets:ZCtrlPage/~MainPresetList:OROPresetBrowser/~SaveButton:ZCtrlButton", 630, 52, 56, 20},
+    {"PagePresets:ZCtrlPage/~MainPresetList:OROPresetBrowser/~DeleteButton:ZCtrlButton", 688, 52, 24, 20},
+    {"PagePresets:ZCtrlPage/~MainPresetList:OROPresetBrowser/~MaximizeButton:ZCtrlButton", 716, 52, 22, 20},
+    {"PagePresets:ZCtrlPage/~MainPresetList:OROPresetBrowser/:ZCtrlScrollClipArea", 318, 78, 410, 202},
+    {"PagePresets:ZCtrlPage/~MainPresetList:OROPresetBrowser/:ZCtrlVerticalScrollbar", 731, 80, 7, 198},
+    {EARLY "/~ERPresetList:OROPresetBrowser/~HDIRButton:ZCtrlButton", 531, 84, 58, 20},
+    {EARLY "/~ERPresetList:OROPresetBrowser/~UserButton:ZCtrlButton", 589, 84, 44, 20},
+    {EARLY "/~ERPresetList:OROPresetBrowser/:ZCtrlScrollClipArea", 470, 110, 258, 170},
+    {EARLY "/~ERPresetList:OROPresetBrowser/:ZCtrlVerticalScrollbar", 731, 112, 7, 166},
+    {TAIL "/~TailRenderGroup:ZCtrlGroup/~RenderTailPresetList:OROPresetBrowser/:ZCtrlScrollClipArea", 358, 110, 370, 170},
+    {EQPAGE "/~EQPresetList:OROPresetBrowser/~SaveButton:ZCtrlButton", 630, 84, 56, 20},
+    {IMPORT "/~ImportAudioFileBrowser:OROAudioFileBrowser/~MaximizeButton:ZCtrlButton", 716, 52, 22, 20},
+    {IMPORT "/~ImportAudioFileBrowser:OROAudioFileBrowser/:ZCtrlScrollClipArea", 470, 78, 258, 202},
     {"PageSwitch:ZCtrlButtonGroup/~BTPagePresets:ZCtrlButton", 146, 6, 72, 28},
     {"PageSwitch:ZCtrlButtonGroup/~BTPageSetup:ZCtrlButton", 368, 6, 72, 28},
     {"~BTAbout:ZCtrlButton", 8, 6, 128, 28},
