@@ -308,8 +308,9 @@ void drawProcessPill(ImageCanvas& c) {
         c.fill(circle(11 + i * 6, 9, 2), colour::accent, opacity[i]);
 }
 
-// A knob caption as the caption's ZGraphicText would render it (same font, size and box), in
-// text_mid.
+// A knob caption pre-rendered as its ZGraphicText renders a text (same font, size and box): white
+// glyphs whose alpha is the coverage, so that the caption graphic's fill style colours the image
+// exactly as it colours the text.
 ImageSpec captionImage(const std::string& caption) {
     OROKnobCaption entry;
     entry.caption = caption;
@@ -322,10 +323,11 @@ ImageSpec captionImage(const std::string& caption) {
     int baseline = 0;
     dc.textExtent(caption, *font, extent, baseline);
     return {entry.imageName(), std::max(1, extent.width), std::max(1, extent.height), 1, {},
-            "pre-rendered knob caption (" + std::to_string(size) + " px text_mid)", [=](ImageCanvas& c, int) {
+            "pre-rendered knob caption, " + std::to_string(size) + " px, white: the caption's fill style colours it",
+            [=](ImageCanvas& c, int) {
                 CPMemDC text;
                 text.renderText(caption, *font);
-                c.drawMask(text.bitmap(), 0, 0, colour::textMid);
+                c.drawMask(text.bitmap(), 0, 0, colour::white);
             }};
 }
 

@@ -1,6 +1,7 @@
 // The editor's look as the module ships it, and as a user may change it: the layout comes from the
-// module's resources even when a layout file of that name lies in the resource folder, and an
-// image file there replaces the module's image of the same name on screen.
+// module's resources even when a layout file of that name lies in the resource folder, an image
+// file there replaces the module's image of the same name on screen, and the pre-rendered knob
+// captions look exactly like their text in the caption plates.
 #include "EditorTestSupport.h"
 
 #include "CPBitmap.h"
@@ -8,8 +9,12 @@
 #include "CPResources.h"
 #include "CPTimer.h"
 #include "PluginEnvironment.h"
+#include "ImageCatalog.h"
+#include "OROKnobCaption.h"
+#include "ZCtrlButton.h"
 #include "ZFillStyle.h"
 #include "ZGraphicImage.h"
+#include "ZGraphicText.h"
 #include "os/CPOSBackend.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +29,7 @@ namespace {
 
 constexpr unsigned int kOverride = 0xFFFF00FFu;
 
-class EditorImageOverride : public ::testing::Test {
+class EditorImages : public ::testing::Test {
 protected:
     void SetUp() override {
         gEditorHost = EditorTestHost();
@@ -117,14 +122,14 @@ int overridePixels(const CPImage& image, const ZRect& r) {
     return count;
 }
 
-TEST_F(EditorImageOverride, TheLayoutComesFromTheModuleEvenWithAFileOfItsName) {
+TEST_F(EditorImages, TheLayoutComesFromTheModuleEvenWithAFileOfItsName) {
     openEditor();
     EXPECT_EQ(resourceFolder(), resources);
     EXPECT_NE(window().findChild("~PresetName", "ZCtrlTextEdit"), nullptr) << "the module's ORO.xml was read";
     EXPECT_NE(window().name(), "NotTheEditor");
 }
 
-TEST_F(EditorImageOverride, AnImageFileReplacesTheModulesImageOnScreen) {
+TEST_F(EditorImages, AnImageFileReplacesTheModulesImageOnScreen) {
     // The image to replace: one the layout shows as it is, else one that a graphic of the test's
     // own shows at the window's top left.
     openEditor();
@@ -160,6 +165,41 @@ TEST_F(EditorImageOverride, AnImageFileReplacesTheModulesImageOnScreen) {
         ASSERT_NE(shownPlainImage(&window(), where), nullptr);
     const int area = (where.right - where.left + 1) * (where.bottom - where.top + 1);
     EXPECT_GE(overridePixels(window().backBuffer(), where), area / 2) << name << " at " << where.left << "," << where.top;
+}
+
+// A caption plate shows the caption's image where the layout would render its text: same size,
+// same pixels once the caption's fill style has coloured it.
+TEST_F(EditorImages, EveryCaptionImageLooksLikeItsTextInThePlate) {
+    openEditor();
+    auto* plate = dynamic_cast<ZCtrlButton*>(window().findChild("~BTP1", "ZCtrlButton"));
+    ASSERT_NE(plate, nullptr);
+    auto* caption = dynamic_cast<ZGraphicText*>(plate->graphics().findChild("~Caption", "ZGraphicText"));
+    ASSERT_NE(caption, nullptr);
+    for (const std::string& text : imagegen::knobCaptionTexts()) {
+        OROKnobCaption entry;
+        entry.caption = text;
+        CPImage* image = CPImageCache::find(entry.imageName());
+        ASSERT_NE(image, nullptr) << entry.imageName();
+        std::unique_ptr<ZGraphicText> asText(static_cast<ZGraphicText*>(caption->clone()));
+        std::unique_ptr<ZGraphicText> asImage(static_cast<ZGraphicText*>(caption->clone()));
+        // the one caption too wide for its plate at the plate's size is drawn smaller
+        asText->font().setSize(image->height());
+        asText->setImage(std::string());
+        asText->setText(text);
+        asImage->setImage(entry.imageName());
+        asImage->setText(text);
+        CPImage* fromText = asText->getImage();
+        CPImage* fromImage = asImage->getImage();
+        ASSERT_NE(fromText, nullptr) << text;
+        ASSERT_NE(fromImage, nullptr) << text;
+        ASSERT_EQ(fromImage->width(), fromText->width()) << text;
+        ASSERT_EQ(fromImage->height(), fromText->height()) << text;
+        int different = 0;
+        for (int y = 0; y < fromText->height(); ++y)
+            for (int x = 0; x < fromText->width(); ++x)
+                different += fromText->pixel(x, y) != fromImage->pixel(x, y);
+        EXPECT_EQ(different, 0) << text;
+    }
 }
 
 } // namespace
