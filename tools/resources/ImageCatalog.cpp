@@ -499,6 +499,11 @@ std::vector<ImageSpec> buildCatalog() {
                    [](ImageCanvas& c, int) { drawLogoMark(c, 24, 2); }});
     out.push_back({"LogoMarkLarge", 128, 148, 1, {}, "about page mark (the 128 px mark 10 px down)",
                    [](ImageCanvas& c, int) { drawLogoMark(c, 128, 10); }});
+    out.push_back({"AboutGlow", 248, 248, 1, {}, "about page glow behind the mark: centre at (124, 124), pre-blurred",
+                   [](ImageCanvas& c, int) {
+                       c.fill(circle(124, 124, 70), colour::accent, 0.10);
+                       c.blur(18);
+                   }});
 
     for (const std::string& caption : knobCaptionTexts())
         out.push_back(captionImage(caption));
