@@ -90,7 +90,8 @@ protected:
 ZGraphicBase* shownPlainImage(ZCtrlBase* control, ZRect& where) {
     if (!control->isVisible())
         return nullptr;
-    std::vector<ZGraphicBase*> pending(control->graphics().children().begin(), control->graphics().children().end());
+    std::vector<ZGraphicBase*> pending(control->graphics().children().begin(),
+                                       control->graphics().children().end());
     while (!pending.empty()) {
         ZGraphicBase* g = pending.front();
         pending.erase(pending.begin());
@@ -98,12 +99,14 @@ ZGraphicBase* shownPlainImage(ZCtrlBase* control, ZRect& where) {
             continue;
         pending.insert(pending.end(), g->children().begin(), g->children().end());
         const bool plain = g->isKindOf("ZGraphicImage") && !g->isKindOf("ZGraphicAnimation") &&
-                           !g->isKindOf("ZBlurImage") && std::string(g->fillStyle()->className()) == "ZFillStyle";
+                           !g->isKindOf("ZBlurImage") &&
+                           std::string(g->fillStyle()->className()) == "ZFillStyle";
         if (plain && !g->image().empty() && resourceIndex("ZIMG").count(g->image()) && g->size().width > 0) {
             ZPoint origin(0, 0);
             g->toOwnerCoordinates(origin);
             const ZRect owner = control->windowRect();
-            where = ZRect(owner.left + origin.x, owner.top + origin.y, owner.left + origin.x + g->size().width - 1,
+            where = ZRect(owner.left + origin.x, owner.top + origin.y,
+                          owner.left + origin.x + g->size().width - 1,
                           owner.top + origin.y + g->size().height - 1);
             return g;
         }
@@ -148,10 +151,12 @@ TEST_F(EditorImages, AnImageFileReplacesTheModulesImageOnScreen) {
     };
     if (!shown) {
         showOwnGraphic();
-        EXPECT_EQ(window().backBuffer().pixel(width / 2, height / 2), moduleImage->pixel(width / 2, height / 2))
+        EXPECT_EQ(window().backBuffer().pixel(width / 2, height / 2),
+                  moduleImage->pixel(width / 2, height / 2))
             << "the graphic shows the module's image";
     }
-    EXPECT_EQ(overridePixels(window().backBuffer(), where), 0) << "the module's image before the file is there";
+    EXPECT_EQ(overridePixels(window().backBuffer(), where), 0)
+        << "the module's image before the file is there";
     closeEditor();
 
     overrideImage(name, width, height);
@@ -164,7 +169,8 @@ TEST_F(EditorImages, AnImageFileReplacesTheModulesImageOnScreen) {
     else
         ASSERT_NE(shownPlainImage(&window(), where), nullptr);
     const int area = (where.right - where.left + 1) * (where.bottom - where.top + 1);
-    EXPECT_GE(overridePixels(window().backBuffer(), where), area / 2) << name << " at " << where.left << "," << where.top;
+    EXPECT_GE(overridePixels(window().backBuffer(), where), area / 2)
+        << name << " at " << where.left << "," << where.top;
 }
 
 // A caption plate shows the caption's image where the layout would render its text: same size,

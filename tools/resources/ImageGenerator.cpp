@@ -127,9 +127,10 @@ bool writeKnobPreview(const std::vector<Cell>& cells, const std::filesystem::pat
         const char* ring;
         bool hover;
     };
-    const Kind kinds[] = {{"64", "Track", "RingLevel", false},       {"64", "TrackBipolar", "RingBipolar", false},
-                          {"64", "TrackPan", "RingBipolar", false},  {"64", "Track", "RingLevel", true},
-                          {"56", "Track", "RingLevel", false},       {"56", "TrackBipolar", "RingBipolar", true}};
+    const Kind kinds[] = {
+        {"64", "Track", "RingLevel", false},      {"64", "TrackBipolar", "RingBipolar", false},
+        {"64", "TrackPan", "RingBipolar", false}, {"64", "Track", "RingLevel", true},
+        {"56", "Track", "RingLevel", false},      {"56", "TrackBipolar", "RingBipolar", true}};
     constexpr int kScale = 2, kPitch = 64 * kScale + 16;
     Picture picture(5 * kPitch + 16, static_cast<int>(std::size(kinds)) * kPitch + 16, kBackground);
     for (std::size_t row = 0; row < std::size(kinds); ++row) {
@@ -201,7 +202,8 @@ int writePngs(const std::filesystem::path& folder) {
     // All images at 3x; the small ones again at 8x.
     const auto all = [](const imagegen::ImageSpec&) { return true; };
     const auto small = [](const imagegen::ImageSpec& spec) { return spec.width <= 32 && spec.height <= 32; };
-    if (!writeSheet(cells, all, kSheetScale, folder / "sheet.png") || !writeSheet(cells, small, 8, folder / "small.png") ||
+    if (!writeSheet(cells, all, kSheetScale, folder / "sheet.png") ||
+        !writeSheet(cells, small, 8, folder / "small.png") ||
         !writeKnobPreview(cells, folder / "knobs.png")) {
         std::cerr << "cannot write the sheets into " << folder << "\n";
         return 1;
