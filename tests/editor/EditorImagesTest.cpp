@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -168,6 +169,8 @@ TEST_F(EditorImages, AnImageFileReplacesTheModulesImageOnScreen) {
         showOwnGraphic();
     else
         ASSERT_NE(shownPlainImage(&window(), where), nullptr);
+    std::printf("replaced %s (%d x %d), shown by %s at %d,%d\n", name.c_str(), width, height,
+                shown ? "the layout" : "the test's graphic", where.left, where.top);
     const int area = (where.right - where.left + 1) * (where.bottom - where.top + 1);
     EXPECT_GE(overridePixels(window().backBuffer(), where), area / 2)
         << name << " at " << where.left << "," << where.top;
