@@ -121,13 +121,17 @@ void drawKnobTrack(ImageCanvas& c, const KnobGeometry& g, KnobKind kind) {
     c.text(r.x + 2, static_cast<int>(std::lround(r.y + 8)), "R", style, 0.5);
 }
 
-void drawKnobRing(ImageCanvas& c, const KnobGeometry& g, int frame, bool bipolar) {
+void drawKnobRing(ImageCanvas& c, const KnobGeometry& g, int frame, bool bipolar,
+                  unsigned int argb = colour::accent) {
     const double angle = knobFrameAngle(frame);
     const double from = bipolar ? 0.0 : -135.0;
     if (std::fabs(angle - from) < 0.5)
         return; // no value to show: the track alone
-    c.fill(arc(g.c, g.c, g.ringRadius, std::min(from, angle), std::max(from, angle), g.ringWidth),
-           colour::accent);
+    c.fill(arc(g.c, g.c, g.ringRadius, std::min(from, angle), std::max(from, angle), g.ringWidth), argb);
+}
+
+void drawKnobHoverRing(ImageCanvas& c, const KnobGeometry& g) {
+    c.fill(ring(g.c, g.c, g.ringRadius + 3.6 * g.k, 1), withAlpha(colour::white, 0.13));
 }
 
 void drawKnobBody(ImageCanvas& c, const KnobGeometry& g, int frame) {
@@ -149,7 +153,9 @@ void drawKnobShadow(ImageCanvas& c, const KnobGeometry& g) {
     c.blur(2.6 * g.k);
 }
 
-void addKnobImages(std::vector<ImageSpec>& out, int size, bool withPan) {
+// The generic knobs (withGenericParts) also have the pan track and the hover strips; the in/out
+// knobs show a value pill on hover instead.
+void addKnobImages(std::vector<ImageSpec>& out, int size, bool withGenericParts) {
     const KnobGeometry g(size);
     const std::string p = "Knob" + std::to_string(size);
     const int body = static_cast<int>(std::ceil(2 * g.bodyRadius));
@@ -157,7 +163,7 @@ void addKnobImages(std::vector<ImageSpec>& out, int size, bool withPan) {
                         [=](ImageCanvas& c, int) { drawKnobTrack(c, g, KnobKind::kLevel); }));
     out.push_back(plain(p + "TrackBipolar", size, size, "ring track with the centre tick (bipolar knobs)",
                         [=](ImageCanvas& c, int) { drawKnobTrack(c, g, KnobKind::kBipolar); }));
-    if (withPan)
+    if (withGenericParts)
         out.push_back(plain(p + "TrackPan", size, size,
                             "ring track with the centre tick and L / R (pan knobs)",
                             [=](ImageCanvas& c, int) { drawKnobTrack(c, g, KnobKind::kPan); }));
@@ -173,9 +179,25 @@ void addKnobImages(std::vector<ImageSpec>& out, int size, bool withPan) {
         [=](ImageCanvas& c, int) { c.fill(circle(body / 2.0, body / 2.0, g.bodyRadius), colour::black); }));
     out.push_back(strip(p + "Body", size, "ZGraphicAnimation \"Animation\": cap with pointer",
                         [=](ImageCanvas& c, int f) { drawKnobBody(c, g, f); }));
-    out.push_back(plain(p + "Hover", size, size, "\"Hover\": faint outer ring", [=](ImageCanvas& c, int) {
-        c.fill(ring(g.c, g.c, g.ringRadius + 3.6 * g.k, 1), withAlpha(colour::white, 0.13));
-    }));
+    out.push_back(plain(p + "Hover", size, size, "\"Hover\": faint outer ring",
+                        [=](ImageCanvas& c, int) { drawKnobHoverRing(c, g); }));
+    if (!withGenericParts)
+        return;
+    // A ZGraphicAnimation named "Hover" among the knob's own graphics gets its frame with the rings
+    // and is shown while the mouse is over the knob: the lighter value arc and the outer ring.
+    out.push_back(
+        strip(p + "RingLevelHover", size,
+              "ZGraphicAnimation \"Hover\" (hidden, a direct child): value arc in accent_hi and outer ring",
+              [=](ImageCanvas& c, int f) {
+                  drawKnobRing(c, g, f, false, colour::accentHi);
+                  drawKnobHoverRing(c, g);
+              }));
+    out.push_back(strip(p + "RingBipolarHover", size,
+                        "ZGraphicAnimation \"Hover\" SplitFrame 32: bipolar arc in accent_hi and outer ring",
+                        [=](ImageCanvas& c, int f) {
+                            drawKnobRing(c, g, f, true, colour::accentHi);
+                            drawKnobHoverRing(c, g);
+                        }));
 }
 
 // ---- Icons (drawn on a 12 x 12 grid)

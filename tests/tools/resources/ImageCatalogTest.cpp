@@ -251,6 +251,13 @@ TEST(ImageCatalog, RingsFillFromTheirStartToTheValue) {
         const unsigned int p = atAngle(frame(*b, c.frame), 27.5 * s.width / 64, c.angle);
         EXPECT_EQ((p >> 24) > 200, c.lit) << c.strip << " frame " << c.frame << " at " << c.angle;
     }
+    // the hover strips: the same arc in the lighter accent, and the outer ring in every frame
+    const std::unique_ptr<CPBitmap> hover = renderImage(spec("Knob64RingLevelHover"));
+    const unsigned int lit = atAngle(frame(*hover, 16), 27.5, -120);
+    EXPECT_EQ(lit & 0xFFFFFFu, 0xFFC46Bu);
+    EXPECT_EQ(atAngle(frame(*hover, 16), 27.5, -40) >> 24, 0u);
+    for (int f : {0, 32, 64})
+        EXPECT_GT(atAngle(frame(*hover, f), 31.1, 180) >> 24, 0u) << "outer ring, frame " << f;
     // the bipolar ring's centre frame shows nothing: the knob rests at 12 o'clock
     const std::unique_ptr<CPBitmap> bipolar = renderImage(spec("Knob64RingBipolar"));
     const CPBitmap& centre = frame(*bipolar, 32);
