@@ -96,7 +96,8 @@ Shape polyline(const std::vector<Point>& points, double width) {
     return [=](double x, double y) {
         double d = 1e9;
         for (std::size_t i = 1; i < points.size(); ++i)
-            d = std::min(d, segmentDistance(x, y, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y));
+            d = std::min(d,
+                         segmentDistance(x, y, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y));
         if (points.size() == 1)
             d = std::hypot(x - points[0].x, y - points[0].y);
         return d - width / 2;
@@ -169,7 +170,8 @@ Paint verticalGradient(double y0, double y1, const std::vector<Stop>& stops) {
                 const double span = stops[i].position - stops[i - 1].position;
                 const double f = span > 0 ? (t - stops[i - 1].position) / span : 1.0;
                 unsigned int c = mix(stops[i - 1].argb, stops[i].argb, f);
-                const double alpha = channelOf(stops[i - 1].argb, 24) * (1 - f) + channelOf(stops[i].argb, 24) * f;
+                const double alpha =
+                    channelOf(stops[i - 1].argb, 24) * (1 - f) + channelOf(stops[i].argb, 24) * f;
                 return withAlpha(c | 0xFF000000u, alpha);
             }
         return stops.back().argb;
@@ -208,7 +210,8 @@ void ImageCanvas::fill(const Shape& shape, const Paint& paint, double opacity) {
         }
 }
 
-void ImageCanvas::text(double x, int baseline, const std::string& text, const TextStyle& style, double anchor) {
+void ImageCanvas::text(double x, int baseline, const std::string& text, const TextStyle& style,
+                       double anchor) {
     CPOSTypeface* face = typeface(style);
     if (!face || text.empty())
         return;

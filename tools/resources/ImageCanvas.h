@@ -69,7 +69,9 @@ public:
     int height() const { return _height; }
 
     void fill(const Shape& shape, const Paint& paint, double opacity = 1.0);
-    void fill(const Shape& shape, unsigned int argb, double opacity = 1.0) { fill(shape, solid(argb), opacity); }
+    void fill(const Shape& shape, unsigned int argb, double opacity = 1.0) {
+        fill(shape, solid(argb), opacity);
+    }
     // A text whose baseline starts at (x, baseline); anchor 0 left, 0.5 centre, 1 right of x.
     void text(double x, int baseline, const std::string& text, const TextStyle& style, double anchor = 0.0);
     // Gaussian blur of every channel (premultiplied), standard deviation sigma.

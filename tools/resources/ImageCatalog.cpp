@@ -52,17 +52,34 @@ constexpr unsigned int black = 0xFF000000u;
 
 using Draw = std::function<void(ImageCanvas&, int)>;
 
+// Table rows: a plain image, a nine-part image with its cuts, a film strip of kKnobFrames square frames.
+ImageSpec plain(const std::string& name, int width, int height, const std::string& use, Draw draw) {
+    return {name, width, height, 1, {}, use, std::move(draw)};
+}
+
+ImageSpec ninePart(const std::string& name, int width, int height, Cuts cuts, const std::string& use,
+                   Draw draw) {
+    return {name, width, height, 1, cuts, use, std::move(draw)};
+}
+
+ImageSpec strip(const std::string& name, int size, const std::string& use, Draw draw) {
+    return {name, size, size, kKnobFrames, {}, use, std::move(draw)};
+}
+
 // A stroke along the outline of a rounded rectangle, centred on it.
 Shape rectOutline(double x, double y, double w, double h, double r, double width) {
-    return subtract(roundRect(x - width / 2, y - width / 2, w + width, h + width, r + width / 2),
-                    roundRect(x + width / 2, y + width / 2, w - width, h - width, std::max(r - width / 2, 0.0)));
+    return subtract(
+        roundRect(x - width / 2, y - width / 2, w + width, h + width, r + width / 2),
+        roundRect(x + width / 2, y + width / 2, w - width, h - width, std::max(r - width / 2, 0.0)));
 }
 
 // A flat face with a 1 px border inside its edge (no border when border is 0), inset by inset.
 void face(ImageCanvas& c, double r, unsigned int fill, unsigned int border, double inset = 0) {
     const double w = c.width() - 2 * inset, h = c.height() - 2 * inset;
     if (border) {
-        c.fill(subtract(roundRect(inset, inset, w, h, r), roundRect(inset + 1, inset + 1, w - 2, h - 2, r - 1)), border);
+        c.fill(
+            subtract(roundRect(inset, inset, w, h, r), roundRect(inset + 1, inset + 1, w - 2, h - 2, r - 1)),
+            border);
         c.fill(roundRect(inset + 1, inset + 1, w - 2, h - 2, r - 1), fill);
     } else {
         c.fill(roundRect(inset, inset, w, h, r), fill);
@@ -70,12 +87,13 @@ void face(ImageCanvas& c, double r, unsigned int fill, unsigned int border, doub
 }
 
 // A nine-part face image of radius r: the corners and a 2 px tiled middle.
-ImageSpec ninePartFace(const std::string& name, int r, unsigned int fill, unsigned int border, const std::string& use,
-                       int inset = 0) {
+ImageSpec ninePartFace(const std::string& name, int r, unsigned int fill, unsigned int border,
+                       const std::string& use, int inset = 0) {
     const int cut = r + 1 + inset;
     const int size = 2 * cut + 2;
-    return {name, size, size, 1, {cut, cut, cut, cut}, use,
-            [=](ImageCanvas& c, int) { face(c, r, fill, border, inset); }};
+    return {name, size, size, 1, {cut, cut, cut, cut}, use, [=](ImageCanvas& c, int) {
+                face(c, r, fill, border, inset);
+            }};
 }
 
 // ---- Knobs
@@ -103,12 +121,17 @@ void drawKnobTrack(ImageCanvas& c, const KnobGeometry& g, KnobKind kind) {
     c.text(r.x + 2, static_cast<int>(std::lround(r.y + 8)), "R", style, 0.5);
 }
 
-void drawKnobRing(ImageCanvas& c, const KnobGeometry& g, int frame, bool bipolar) {
+void drawKnobRing(ImageCanvas& c, const KnobGeometry& g, int frame, bool bipolar,
+                  unsigned int argb = colour::accent) {
     const double angle = knobFrameAngle(frame);
     const double from = bipolar ? 0.0 : -135.0;
     if (std::fabs(angle - from) < 0.5)
         return; // no value to show: the track alone
-    c.fill(arc(g.c, g.c, g.ringRadius, std::min(from, angle), std::max(from, angle), g.ringWidth), colour::accent);
+    c.fill(arc(g.c, g.c, g.ringRadius, std::min(from, angle), std::max(from, angle), g.ringWidth), argb);
+}
+
+void drawKnobHoverRing(ImageCanvas& c, const KnobGeometry& g) {
+    c.fill(ring(g.c, g.c, g.ringRadius + 3.6 * g.k, 1), withAlpha(colour::white, 0.13));
 }
 
 void drawKnobBody(ImageCanvas& c, const KnobGeometry& g, int frame) {
@@ -117,8 +140,9 @@ void drawKnobBody(ImageCanvas& c, const KnobGeometry& g, int frame) {
            verticalGradient(g.c - br, g.c + br, {{0, colour::knobTop}, {1, colour::knobBottom}}));
     c.fill(ring(g.c, g.c, br - 0.5, 1), withAlpha(colour::knobRim, 0.55));
     const double sheen = br - 2.5 * g.k;
-    c.fill(circle(g.c, g.c, sheen), verticalGradient(g.c - sheen, g.c + sheen,
-                                                     {{0, withAlpha(colour::white, 0.10)}, {0.5, 0x00FFFFFFu}}));
+    c.fill(circle(g.c, g.c, sheen),
+           verticalGradient(g.c - sheen, g.c + sheen,
+                            {{0, withAlpha(colour::white, 0.10)}, {0.5, 0x00FFFFFFu}}));
     const double angle = knobFrameAngle(frame);
     const Point a = onCircle(g.c, g.c, 7.5 * g.k, angle), b = onCircle(g.c, g.c, br - 3.5 * g.k, angle);
     c.fill(line(a.x, a.y, b.x, b.y, 2.6 * g.k), colour::textHi);
@@ -129,32 +153,51 @@ void drawKnobShadow(ImageCanvas& c, const KnobGeometry& g) {
     c.blur(2.6 * g.k);
 }
 
-void addKnobImages(std::vector<ImageSpec>& out, int size, bool withPan) {
+// The generic knobs (withGenericParts) also have the pan track and the hover strips; the in/out
+// knobs show a value pill on hover instead.
+void addKnobImages(std::vector<ImageSpec>& out, int size, bool withGenericParts) {
     const KnobGeometry g(size);
     const std::string p = "Knob" + std::to_string(size);
     const int body = static_cast<int>(std::ceil(2 * g.bodyRadius));
-    out.push_back({p + "Track", size, size, 1, {}, "static ring track of a level knob",
-                   [=](ImageCanvas& c, int) { drawKnobTrack(c, g, KnobKind::kLevel); }});
-    out.push_back({p + "TrackBipolar", size, size, 1, {}, "ring track with the centre tick (bipolar knobs)",
-                   [=](ImageCanvas& c, int) { drawKnobTrack(c, g, KnobKind::kBipolar); }});
-    if (withPan)
-        out.push_back({p + "TrackPan", size, size, 1, {}, "ring track with the centre tick and L / R (pan knobs)",
-                       [=](ImageCanvas& c, int) { drawKnobTrack(c, g, KnobKind::kPan); }});
-    out.push_back({p + "RingLevel", size, size, kKnobFrames, {}, "ZGraphicAnimation: value arc from the left end",
-                   [=](ImageCanvas& c, int f) { drawKnobRing(c, g, f, false); }});
-    out.push_back({p + "RingBipolar", size, size, kKnobFrames, {},
-                   "ZGraphicAnimation SplitFrame 32: value arc from 12 o'clock",
-                   [=](ImageCanvas& c, int f) { drawKnobRing(c, g, f, true); }});
-    out.push_back({p + "Shadow", size, size, 1, {}, "pre-blurred shadow under the body (60 % black, +2.5 px down)",
-                   [=](ImageCanvas& c, int) { drawKnobShadow(c, g); }});
-    out.push_back({p + "Disc", body, body, 1, {}, "the body's disc in black, for a ZBlurImage shadow",
-                   [=](ImageCanvas& c, int) { c.fill(circle(body / 2.0, body / 2.0, g.bodyRadius), colour::black); }});
-    out.push_back({p + "Body", size, size, kKnobFrames, {}, "ZGraphicAnimation \"Animation\": cap with pointer",
-                   [=](ImageCanvas& c, int f) { drawKnobBody(c, g, f); }});
-    out.push_back({p + "Hover", size, size, 1, {}, "\"Hover\": faint outer ring",
-                   [=](ImageCanvas& c, int) {
-                       c.fill(ring(g.c, g.c, g.ringRadius + 3.6 * g.k, 1), withAlpha(colour::white, 0.13));
-                   }});
+    out.push_back(plain(p + "Track", size, size, "static ring track of a level knob",
+                        [=](ImageCanvas& c, int) { drawKnobTrack(c, g, KnobKind::kLevel); }));
+    out.push_back(plain(p + "TrackBipolar", size, size, "ring track with the centre tick (bipolar knobs)",
+                        [=](ImageCanvas& c, int) { drawKnobTrack(c, g, KnobKind::kBipolar); }));
+    if (withGenericParts)
+        out.push_back(plain(p + "TrackPan", size, size,
+                            "ring track with the centre tick and L / R (pan knobs)",
+                            [=](ImageCanvas& c, int) { drawKnobTrack(c, g, KnobKind::kPan); }));
+    out.push_back(strip(p + "RingLevel", size, "ZGraphicAnimation: value arc from the left end",
+                        [=](ImageCanvas& c, int f) { drawKnobRing(c, g, f, false); }));
+    out.push_back(strip(p + "RingBipolar", size, "ZGraphicAnimation SplitFrame 32: value arc from 12 o'clock",
+                        [=](ImageCanvas& c, int f) { drawKnobRing(c, g, f, true); }));
+    out.push_back(plain(p + "Shadow", size, size,
+                        "pre-blurred shadow under the body (60 % black, +2.5 px down)",
+                        [=](ImageCanvas& c, int) { drawKnobShadow(c, g); }));
+    out.push_back(plain(
+        p + "Disc", body, body, "the body's disc in black, for a ZBlurImage shadow",
+        [=](ImageCanvas& c, int) { c.fill(circle(body / 2.0, body / 2.0, g.bodyRadius), colour::black); }));
+    out.push_back(strip(p + "Body", size, "ZGraphicAnimation \"Animation\": cap with pointer",
+                        [=](ImageCanvas& c, int f) { drawKnobBody(c, g, f); }));
+    out.push_back(plain(p + "Hover", size, size, "\"Hover\": faint outer ring",
+                        [=](ImageCanvas& c, int) { drawKnobHoverRing(c, g); }));
+    if (!withGenericParts)
+        return;
+    // A ZGraphicAnimation named "Hover" among the knob's own graphics gets its frame with the rings
+    // and is shown while the mouse is over the knob: the lighter value arc and the outer ring.
+    out.push_back(
+        strip(p + "RingLevelHover", size,
+              "ZGraphicAnimation \"Hover\" (hidden, a direct child): value arc in accent_hi and outer ring",
+              [=](ImageCanvas& c, int f) {
+                  drawKnobRing(c, g, f, false, colour::accentHi);
+                  drawKnobHoverRing(c, g);
+              }));
+    out.push_back(strip(p + "RingBipolarHover", size,
+                        "ZGraphicAnimation \"Hover\" SplitFrame 32: bipolar arc in accent_hi and outer ring",
+                        [=](ImageCanvas& c, int f) {
+                            drawKnobRing(c, g, f, true, colour::accentHi);
+                            drawKnobHoverRing(c, g);
+                        }));
 }
 
 // ---- Icons (drawn on a 12 x 12 grid)
@@ -201,11 +244,14 @@ void drawIcon(ImageCanvas& c, const std::string& icon, unsigned int col) {
         c.fill(circle(8.6, 6.25, 0.9), col);
         c.fill(polyline({{2.8, 6.25}, {6.4, 6.25}}, 1), col);
     } else if (icon == "save") {
-        c.fill(polyline({{1.5, 1.5}, {8.8, 1.5}, {10.5, 3.2}, {10.5, 10.5}, {1.5, 10.5}, {1.5, 1.5}}, 1.1), col);
+        c.fill(polyline({{1.5, 1.5}, {8.8, 1.5}, {10.5, 3.2}, {10.5, 10.5}, {1.5, 10.5}, {1.5, 1.5}}, 1.1),
+               col);
         c.fill(polyline({{3.5, 1.5}, {3.5, 4.3}, {8, 4.3}, {8, 1.5}}, 1), col);
         c.fill(roundRect(3.4, 6.6, 5.2, 3.9, 0), col);
     } else if (icon == "trash") {
-        c.fill(strokes({{{2, 3}, {10, 3}}, {{4.5, 3}, {4.5, 1.6}, {7.5, 1.6}, {7.5, 3}}, {{3, 3}, {3.6, 11}, {8.4, 11}, {9, 3}}},
+        c.fill(strokes({{{2, 3}, {10, 3}},
+                        {{4.5, 3}, {4.5, 1.6}, {7.5, 1.6}, {7.5, 3}},
+                        {{3, 3}, {3.6, 11}, {8.4, 11}, {9, 3}}},
                        1.1),
                col);
         c.fill(strokes({{{5, 5}, {5, 9.4}}, {{7, 5}, {7, 9.4}}}, 0.9), col);
@@ -247,7 +293,8 @@ void drawIcon(ImageCanvas& c, const std::string& icon, unsigned int col) {
     }
 }
 
-ImageSpec iconImage(const std::string& name, const std::string& icon, unsigned int col, const std::string& use) {
+ImageSpec iconImage(const std::string& name, const std::string& icon, unsigned int col,
+                    const std::string& use) {
     return {name, 12, 12, 1, {}, use, [=](ImageCanvas& c, int) { drawIcon(c, icon, col); }};
 }
 
@@ -308,8 +355,9 @@ void drawProcessPill(ImageCanvas& c) {
         c.fill(circle(11 + i * 6, 9, 2), colour::accent, opacity[i]);
 }
 
-// A knob caption as the caption's ZGraphicText would render it (same font, size and box), in
-// text_mid.
+// A knob caption pre-rendered as its ZGraphicText renders a text (same font, size and box): white
+// glyphs whose alpha is the coverage, so that the caption graphic's fill style colours the image
+// exactly as it colours the text.
 ImageSpec captionImage(const std::string& caption) {
     OROKnobCaption entry;
     entry.caption = caption;
@@ -321,11 +369,17 @@ ImageSpec captionImage(const std::string& caption) {
     CPTextSize extent;
     int baseline = 0;
     dc.textExtent(caption, *font, extent, baseline);
-    return {entry.imageName(), std::max(1, extent.width), std::max(1, extent.height), 1, {},
-            "pre-rendered knob caption (" + std::to_string(size) + " px text_mid)", [=](ImageCanvas& c, int) {
+    return {entry.imageName(),
+            std::max(1, extent.width),
+            std::max(1, extent.height),
+            1,
+            {},
+            "pre-rendered knob caption, " + std::to_string(size) +
+                " px, white: the caption's fill style colours it",
+            [=](ImageCanvas& c, int) {
                 CPMemDC text;
                 text.renderText(caption, *font);
-                c.drawMask(text.bitmap(), 0, 0, colour::textMid);
+                c.drawMask(text.bitmap(), 0, 0, colour::white);
             }};
 }
 
@@ -333,60 +387,69 @@ std::vector<ImageSpec> buildCatalog() {
     std::vector<ImageSpec> out;
     addKnobImages(out, 64, true);
     addKnobImages(out, 56, false);
-    out.push_back({"ValuePill", 17, 15, 1, {8, 7, 8, 7}, "in/out knob \"Hover\": pill behind #Text",
-                   [](ImageCanvas& c, int) { face(c, 7.5, colour::accentTint, colour::accent); }});
+    out.push_back(ninePart("ValuePill", 17, 15, {8, 7, 8, 7}, "in/out knob \"Hover\": pill behind #Text",
+                           [](ImageCanvas& c, int) { face(c, 7.5, colour::accentTint, colour::accent); }));
 
     // caption plates, buttons, tabs, segments
     out.push_back(ninePartFace("CaptionPlate", 4, colour::well, colour::border, "caption button Values 0"));
-    out.push_back(ninePartFace("CaptionPlateHover", 4, colour::well, colour::borderHi, "caption button Hover"));
+    out.push_back(
+        ninePartFace("CaptionPlateHover", 4, colour::well, colour::borderHi, "caption button Hover"));
     out.push_back(ninePartFace("CaptionPlateHighlight", 4, colour::accentTint2, colour::accent,
                                "caption button Values 1 (its knob is being turned)"));
     out.push_back(ninePartFace("ButtonFace", 4, colour::surface, colour::border, "button face"));
-    out.push_back(ninePartFace("ButtonFaceHover", 4, colour::surfaceHi, colour::borderHi, "button Hover (also ghost)"));
-    out.push_back(ninePartFace("ButtonFaceDown", 4, colour::surfaceLo, colour::border, "button LDown (also ghost)"));
-    out.push_back(ninePartFace("ButtonFaceOn", 4, colour::accentTint, colour::accent, "two-state button Values 1"));
-    out.push_back(ninePartFace("ButtonFaceOnHover", 4, mix(colour::accentTint, colour::white, 0.05), colour::accent,
-                               "two-state button on, Hover"));
-    out.push_back(ninePartFace("ButtonFaceOnDown", 4, mix(colour::accentTint, colour::black, 0.2), colour::accent,
-                               "two-state button on, LDown"));
+    out.push_back(
+        ninePartFace("ButtonFaceHover", 4, colour::surfaceHi, colour::borderHi, "button Hover (also ghost)"));
+    out.push_back(
+        ninePartFace("ButtonFaceDown", 4, colour::surfaceLo, colour::border, "button LDown (also ghost)"));
+    out.push_back(
+        ninePartFace("ButtonFaceOn", 4, colour::accentTint, colour::accent, "two-state button Values 1"));
+    out.push_back(ninePartFace("ButtonFaceOnHover", 4, mix(colour::accentTint, colour::white, 0.05),
+                               colour::accent, "two-state button on, Hover"));
+    out.push_back(ninePartFace("ButtonFaceOnDown", 4, mix(colour::accentTint, colour::black, 0.2),
+                               colour::accent, "two-state button on, LDown"));
     out.push_back(ninePartFace("ButtonFaceDanger", 4, colour::dangerTint, colour::danger, "mute on"));
     out.push_back(ninePartFace("ButtonFaceSwitchOn", 4, colour::surface, colour::accent,
                                "switch button (label + pill) Values 1"));
     out.push_back(ninePartFace("ButtonPrimary", 4, colour::accent, 0, "primary button"));
     out.push_back(ninePartFace("ButtonPrimaryHover", 4, colour::accentHi, 0, "primary button Hover"));
     out.push_back(ninePartFace("ButtonPrimaryDown", 4, colour::accentLo, 0, "primary button LDown"));
-    out.push_back({"LedOn", 6, 6, 1, {}, "toolbar toggle LED, on",
-                   [](ImageCanvas& c, int) { c.fill(circle(3, 3, 3), colour::accent); }});
-    out.push_back({"LedOff", 6, 6, 1, {}, "toolbar toggle LED, off",
-                   [](ImageCanvas& c, int) { c.fill(circle(3, 3, 3), colour::textDisabled); }});
-    out.push_back({"TabSelected", 24, 12, 1, {11, 5, 11, 5}, "page tab Values 1: face and accent bar",
-                   [](ImageCanvas& c, int) {
-                       face(c, 4, colour::panelHeader, 0);
-                       c.fill(roundRect(10, 10, 4, 2, 1), colour::accent);
-                   }});
+    out.push_back(plain("LedOn", 6, 6, "toolbar toggle LED, on",
+                        [](ImageCanvas& c, int) { c.fill(circle(3, 3, 3), colour::accent); }));
+    out.push_back(plain("LedOff", 6, 6, "toolbar toggle LED, off",
+                        [](ImageCanvas& c, int) { c.fill(circle(3, 3, 3), colour::textDisabled); }));
+    out.push_back(ninePart("TabSelected", 24, 12, {11, 5, 11, 5}, "page tab Values 1: face and accent bar",
+                           [](ImageCanvas& c, int) {
+                               face(c, 4, colour::panelHeader, 0);
+                               c.fill(roundRect(10, 10, 4, 2, 1), colour::accent);
+                           }));
     out.push_back(ninePartFace("TabHover", 4, colour::surface, 0, "page tab Hover"));
     out.push_back(ninePartFace("SegmentFrame", 5, colour::well, colour::border, "section switch frame"));
-    out.push_back({"SegmentSelected", 20, 14, 1, {9, 5, 9, 6}, "section switch button Values 1 (2 px inset)",
-                   [](ImageCanvas& c, int) {
-                       face(c, 3, colour::surfaceHi, 0, 2);
-                       c.fill(roundRect(8, 10, 4, 2, 1), colour::accent);
-                   }});
-    out.push_back(ninePartFace("SegmentHover", 3, colour::surface, 0, "section switch button Hover (2 px inset)", 2));
+    out.push_back(ninePart("SegmentSelected", 20, 14, {9, 5, 9, 6},
+                           "section switch button Values 1 (2 px inset)", [](ImageCanvas& c, int) {
+                               face(c, 3, colour::surfaceHi, 0, 2);
+                               c.fill(roundRect(8, 10, 4, 2, 1), colour::accent);
+                           }));
+    out.push_back(
+        ninePartFace("SegmentHover", 3, colour::surface, 0, "section switch button Hover (2 px inset)", 2));
     out.push_back(ninePartFace("SegmentSmallSelected", 3, colour::accentTint, colour::accent,
                                "Factory / User button Values 1 (2 px inset)", 2));
-    out.push_back({"SwitchOff", 26, 14, 1, {}, "pill switch off",
-                   [](ImageCanvas& c, int) { drawSwitch(c, false, false); }});
-    out.push_back({"SwitchOffHover", 26, 14, 1, {}, "pill switch off, Hover",
-                   [](ImageCanvas& c, int) { drawSwitch(c, false, true); }});
-    out.push_back({"SwitchOn", 26, 14, 1, {}, "pill switch on", [](ImageCanvas& c, int) { drawSwitch(c, true, false); }});
+    out.push_back(plain("SwitchOff", 26, 14, "pill switch off",
+                        [](ImageCanvas& c, int) { drawSwitch(c, false, false); }));
+    out.push_back(plain("SwitchOffHover", 26, 14, "pill switch off, Hover",
+                        [](ImageCanvas& c, int) { drawSwitch(c, false, true); }));
+    out.push_back(
+        plain("SwitchOn", 26, 14, "pill switch on", [](ImageCanvas& c, int) { drawSwitch(c, true, false); }));
     out.push_back(ninePartFace("PatternTile", 5, colour::surface, colour::border, "pattern button Values 0"));
-    out.push_back(ninePartFace("PatternTileHover", 5, colour::surfaceHi, colour::borderHi, "pattern button Hover"));
-    out.push_back(ninePartFace("PatternTileOn", 5, colour::accentTint, colour::accent, "pattern button Values 1"));
-    out.push_back({"PatternTaps", 50, 10, 1, {}, "selected pattern button: its tap marks (at the tile's right, 11 px down)",
-                   [](ImageCanvas& c, int) {
-                       for (int j = 0; j < 9; ++j)
-                           c.fill(roundRect(j * 6, j, 2, 10 - j, 0), colour::accent, 0.9);
-                   }});
+    out.push_back(
+        ninePartFace("PatternTileHover", 5, colour::surfaceHi, colour::borderHi, "pattern button Hover"));
+    out.push_back(
+        ninePartFace("PatternTileOn", 5, colour::accentTint, colour::accent, "pattern button Values 1"));
+    out.push_back(plain("PatternTaps", 50, 10,
+                        "selected pattern button: its tap marks (at the tile's right, 11 px down)",
+                        [](ImageCanvas& c, int) {
+                            for (int j = 0; j < 9; ++j)
+                                c.fill(roundRect(j * 6, j, 2, 10 - j, 0), colour::accent, 0.9);
+                        }));
     out.push_back(ninePartFace("Badge", 3, colour::accentTint, 0, "import slot badge (L in / R in)"));
 
     // icons
@@ -404,7 +467,8 @@ std::vector<ImageSpec> buildCatalog() {
     out.push_back(iconImage("IconPreset", "preset", colour::textMid, "preset name field"));
 
     // combo boxes and drop-down lists
-    const auto combo = [](const std::string& name, unsigned int fill, unsigned int border, const std::string& use) {
+    const auto combo = [](const std::string& name, unsigned int fill, unsigned int border,
+                          const std::string& use) {
         return ImageSpec{name, 32, 12, 1, {5, 5, 24, 5}, use, [=](ImageCanvas& c, int) {
                              face(c, 4, fill, border);
                              c.fill(roundRect(c.width() - 23, 5, 1, c.height() - 10, 0), colour::border);
@@ -416,7 +480,8 @@ std::vector<ImageSpec> buildCatalog() {
     out.push_back(iconImage("ComboChevron", "chevron", colour::textMid, "combo box chevron"));
     out.push_back(iconImage("ComboChevronOpen", "chevron", colour::accent, "combo box chevron, open"));
     out.push_back(iconImage("Check", "check", colour::accent, "drop-down TSelection check"));
-    out.push_back(ninePartFace("DropDownFrame", 4, colour::panelHeader, colour::borderHi, "drop-down list view"));
+    out.push_back(
+        ninePartFace("DropDownFrame", 4, colour::panelHeader, colour::borderHi, "drop-down list view"));
     out.push_back(ninePartFace("DropDownRowHover", 3, withAlpha(colour::white, 0.07), 0, "drop-down THover"));
     out.push_back(ninePartFace("DropDownRowSelected", 3, colour::accentTint, 0, "drop-down TSelection"));
 
@@ -427,26 +492,28 @@ std::vector<ImageSpec> buildCatalog() {
     out.push_back(ninePartFace("FieldReadOnly", 4, colour::panel, colour::border, "read-only field"));
     out.push_back(ninePartFace("Well", 4, colour::well, colour::border, "waveform / EQ well, fader frame"));
     out.push_back(ninePartFace("WellHover", 4, colour::well, colour::borderHi, "fader frame Hover"));
-    out.push_back({"Panel", 16, 16, 1, {7, 7, 7, 7}, "panel, card, strip block", [](ImageCanvas& c, int) {
-                       face(c, 6, colour::panel, colour::border);
-                       c.fill(roundRect(6, 1, 4, 1, 0), withAlpha(colour::white, 0.05));
-                   }});
-    out.push_back({"PanelHeader", 14, 28, 1, {6, 6, 6, 2}, "browser header bar (26 px and its bottom line)",
-                   [](ImageCanvas& c, int) {
-                       c.fill(roundRect(0, 0, 14, 26, 5), colour::panelHeader);
-                       c.fill(roundRect(0, 20, 14, 6, 0), colour::panelHeader);
-                       c.fill(roundRect(0, 26, 14, 1, 0), colour::border);
-                   }});
+    out.push_back(
+        ninePart("Panel", 16, 16, {7, 7, 7, 7}, "panel, card, strip block", [](ImageCanvas& c, int) {
+            face(c, 6, colour::panel, colour::border);
+            c.fill(roundRect(6, 1, 4, 1, 0), withAlpha(colour::white, 0.05));
+        }));
+    out.push_back(ninePart("PanelHeader", 14, 28, {6, 6, 6, 2},
+                           "browser header bar (26 px and its bottom line)", [](ImageCanvas& c, int) {
+                               c.fill(roundRect(0, 0, 14, 26, 5), colour::panelHeader);
+                               c.fill(roundRect(0, 20, 14, 6, 0), colour::panelHeader);
+                               c.fill(roundRect(0, 26, 14, 1, 0), colour::border);
+                           }));
     out.push_back(ninePartFace("ToolTipFrame", 4, colour::toolTip, colour::toolTipBorder, "tool tip"));
 
     // lists and scrollbars
-    out.push_back({"ListRowHover", 4, 4, 1, {}, "list THover (tiled)",
-                   [](ImageCanvas& c, int) { c.fill(roundRect(0, 0, 4, 4, 0), withAlpha(colour::white, 0.055)); }});
-    out.push_back({"ListRowSelected", 6, 4, 1, {2, 0, 1, 0}, "list TSelection: tint and a 2 px bar at the left",
-                   [](ImageCanvas& c, int) {
-                       c.fill(roundRect(0, 0, 6, 4, 0), colour::accentTint);
-                       c.fill(roundRect(0, 0, 2, 4, 0), colour::accent);
-                   }});
+    out.push_back(plain("ListRowHover", 4, 4, "list THover (tiled)", [](ImageCanvas& c, int) {
+        c.fill(roundRect(0, 0, 4, 4, 0), withAlpha(colour::white, 0.055));
+    }));
+    out.push_back(ninePart("ListRowSelected", 6, 4, {2, 0, 1, 0},
+                           "list TSelection: tint and a 2 px bar at the left", [](ImageCanvas& c, int) {
+                               c.fill(roundRect(0, 0, 6, 4, 0), colour::accentTint);
+                               c.fill(roundRect(0, 0, 2, 4, 0), colour::accent);
+                           }));
     out.push_back(iconImage("TUpFolder", "folderUp", colour::textMid, "file list: up-folder row"));
     out.push_back(iconImage("TFolder", "folder", colour::folder, "file list: folder row"));
     out.push_back(iconImage("TFile", "preset", colour::textLow, "file list: preset file row"));
@@ -457,46 +524,56 @@ std::vector<ImageSpec> buildCatalog() {
         out.push_back(badgeImage(std::string("TFile") + ext, "WAV"));
     for (const char* ext : {"aif", "AIF", "aiff", "AIFF"})
         out.push_back(badgeImage(std::string("TFile") + ext, "AIF"));
-    out.push_back({"ScrollTrack", 7, 10, 1, {3, 4, 3, 4}, "scrollbar Track",
-                   [](ImageCanvas& c, int) { c.fill(roundRect(0, 0, 7, 10, 3.5), colour::well); }});
-    out.push_back({"ScrollThumb", 7, 10, 1, {3, 4, 3, 4}, "scrollbar Thumb",
-                   [](ImageCanvas& c, int) { c.fill(roundRect(1, 1, 5, 8, 2.5), colour::borderHi); }});
-    out.push_back({"ScrollThumbHover", 7, 10, 1, {3, 4, 3, 4}, "scrollbar Thumb, Hover",
-                   [](ImageCanvas& c, int) { c.fill(roundRect(1, 1, 5, 8, 2.5), colour::thumbHover); }});
+    out.push_back(ninePart("ScrollTrack", 7, 10, {3, 4, 3, 4}, "scrollbar Track",
+                           [](ImageCanvas& c, int) { c.fill(roundRect(0, 0, 7, 10, 3.5), colour::well); }));
+    out.push_back(ninePart("ScrollThumb", 7, 10, {3, 4, 3, 4}, "scrollbar Thumb", [](ImageCanvas& c, int) {
+        c.fill(roundRect(1, 1, 5, 8, 2.5), colour::borderHi);
+    }));
+    out.push_back(
+        ninePart("ScrollThumbHover", 7, 10, {3, 4, 3, 4}, "scrollbar Thumb, Hover",
+                 [](ImageCanvas& c, int) { c.fill(roundRect(1, 1, 5, 8, 2.5), colour::thumbHover); }));
 
     // graphs
-    out.push_back({"TNode", 9, 9, 1, {}, "EQ node", [](ImageCanvas& c, int) {
-                       c.fill(circle(4.5, 4.5, 4.5), colour::nodeCentre);
-                       c.fill(ring(4.5, 4.5, 3.7, 1.6), colour::textHi);
-                   }});
-    out.push_back({"TNodeSelected", 21, 21, 1, {}, "EQ node of the selected band", [](ImageCanvas& c, int) {
-                       c.fill(circle(10.5, 10.5, 10), colour::accent, 0.22);
-                       c.fill(circle(10.5, 10.5, 6.5), colour::nodeCentre);
-                       c.fill(circle(10.5, 10.5, 5), colour::accent);
-                   }});
-    out.push_back({"EnvNode", 21, 21, 1, {}, "envelope handle", [](ImageCanvas& c, int) {
-                       c.fill(circle(10.5, 10.5, 9.5), colour::accent, 0.18);
-                       c.fill(circle(10.5, 10.5, 6), colour::nodeCentre);
-                       c.fill(circle(10.5, 10.5, 4.5), colour::accent);
-                   }});
-    out.push_back({"MeterOn", 6, 76, 1, {}, "meter, lit (under the handle's ClipNext)",
-                   [](ImageCanvas& c, int) { drawMeter(c, true); }});
-    out.push_back({"MeterOff", 6, 76, 1, {}, "meter Track, dark", [](ImageCanvas& c, int) { drawMeter(c, false); }});
-    out.push_back({"FaderHandle", 20, 14, 1, {}, "tail fader Handle", [](ImageCanvas& c, int) { drawFaderHandle(c, false); }});
-    out.push_back({"FaderHandleHover", 20, 14, 1, {}, "tail fader Handle, Hover",
-                   [](ImageCanvas& c, int) { drawFaderHandle(c, true); }});
-    out.push_back({"FaderGrooveLit", 8, 3, 1, {2, 1, 2, 1}, "fader groove left of the handle",
-                   [](ImageCanvas& c, int) { c.fill(roundRect(0, 0, 8, 3, 1.5), colour::accent); }});
-    out.push_back({"FaderGroove", 8, 3, 1, {2, 1, 2, 1}, "fader groove right of the handle",
-                   [](ImageCanvas& c, int) { c.fill(roundRect(0, 0, 8, 3, 1.5), colour::zero); }});
+    out.push_back(plain("TNode", 9, 9, "EQ node", [](ImageCanvas& c, int) {
+        c.fill(circle(4.5, 4.5, 4.5), colour::nodeCentre);
+        c.fill(ring(4.5, 4.5, 3.7, 1.6), colour::textHi);
+    }));
+    out.push_back(plain("TNodeSelected", 21, 21, "EQ node of the selected band", [](ImageCanvas& c, int) {
+        c.fill(circle(10.5, 10.5, 10), colour::accent, 0.22);
+        c.fill(circle(10.5, 10.5, 6.5), colour::nodeCentre);
+        c.fill(circle(10.5, 10.5, 5), colour::accent);
+    }));
+    out.push_back(plain("EnvNode", 21, 21, "envelope handle", [](ImageCanvas& c, int) {
+        c.fill(circle(10.5, 10.5, 9.5), colour::accent, 0.18);
+        c.fill(circle(10.5, 10.5, 6), colour::nodeCentre);
+        c.fill(circle(10.5, 10.5, 4.5), colour::accent);
+    }));
+    out.push_back(plain("MeterOn", 6, 76, "meter, lit (under the handle's ClipNext)",
+                        [](ImageCanvas& c, int) { drawMeter(c, true); }));
+    out.push_back(
+        plain("MeterOff", 6, 76, "meter Track, dark", [](ImageCanvas& c, int) { drawMeter(c, false); }));
+    out.push_back(plain("FaderHandle", 20, 14, "tail fader Handle",
+                        [](ImageCanvas& c, int) { drawFaderHandle(c, false); }));
+    out.push_back(plain("FaderHandleHover", 20, 14, "tail fader Handle, Hover",
+                        [](ImageCanvas& c, int) { drawFaderHandle(c, true); }));
+    out.push_back(ninePart("FaderGrooveLit", 8, 3, {2, 1, 2, 1}, "fader groove left of the handle",
+                           [](ImageCanvas& c, int) { c.fill(roundRect(0, 0, 8, 3, 1.5), colour::accent); }));
+    out.push_back(ninePart("FaderGroove", 8, 3, {2, 1, 2, 1}, "fader groove right of the handle",
+                           [](ImageCanvas& c, int) { c.fill(roundRect(0, 0, 8, 3, 1.5), colour::zero); }));
 
     // header, busy pill, about
-    out.push_back({"ProcessPill", 108, 18, 1, {}, "busy pill with its three dots (text by the layout at x 31)",
-                   [](ImageCanvas& c, int) { drawProcessPill(c); }});
-    out.push_back({"LogoMark", 24, 28, 1, {}, "header logo mark (the 24 px mark 2 px down)",
-                   [](ImageCanvas& c, int) { drawLogoMark(c, 24, 2); }});
-    out.push_back({"LogoMarkLarge", 128, 148, 1, {}, "about page mark (the 128 px mark 10 px down)",
-                   [](ImageCanvas& c, int) { drawLogoMark(c, 128, 10); }});
+    out.push_back(plain("ProcessPill", 108, 18, "busy pill with its three dots (text by the layout at x 31)",
+                        [](ImageCanvas& c, int) { drawProcessPill(c); }));
+    out.push_back(plain("LogoMark", 24, 28, "header logo mark (the 24 px mark 2 px down)",
+                        [](ImageCanvas& c, int) { drawLogoMark(c, 24, 2); }));
+    out.push_back(plain("LogoMarkLarge", 128, 148, "about page mark (the 128 px mark 10 px down)",
+                        [](ImageCanvas& c, int) { drawLogoMark(c, 128, 10); }));
+    out.push_back(plain("AboutGlow", 248, 248,
+                        "about page glow behind the mark: centre at (124, 124), pre-blurred",
+                        [](ImageCanvas& c, int) {
+                            c.fill(circle(124, 124, 70), colour::accent, 0.10);
+                            c.blur(18);
+                        }));
 
     for (const std::string& caption : knobCaptionTexts())
         out.push_back(captionImage(caption));
@@ -511,13 +588,13 @@ double knobFrameAngle(int frame) {
 
 const std::vector<std::string>& knobCaptionTexts() {
     static const std::vector<std::string> captions = [] {
-        const char* table[] = {"Pre-Delay",   "Size",        "Main Time",   "ER/Tail Balance", "Spread",
-                               "Low Freq",    "Low Time",    "Main Time",   "High Time",       "High Freq",
-                               "Attack Slope", "Attack Time", "Length",      "Decay Time",      "Decay Slope",
-                               "HS Freq",     "Mid1 Freq",   "Mid2 Freq",   "LS Freq",         "HS Gain",
-                               "Mid1 Gain",   "Mid2 Gain",   "LS Gain",     "Mid1 Q",          "Mid2 Q",
-                               "Gain",        "Offset",      "Direct",      "ER Start",        "ER End",
-                               "Directivity", "ER/Tail-Cross"};
+        const char* table[] = {"Pre-Delay",    "Size",         "Main Time", "ER/Tail Balance", "Spread",
+                               "Low Freq",     "Low Time",     "Main Time", "High Time",       "High Freq",
+                               "Attack Slope", "Attack Time",  "Length",    "Decay Time",      "Decay Slope",
+                               "HS Freq",      "Mid1 Freq",    "Mid2 Freq", "LS Freq",         "HS Gain",
+                               "Mid1 Gain",    "Mid2 Gain",    "LS Gain",   "Mid1 Q",          "Mid2 Q",
+                               "Gain",         "Offset",       "Direct",    "ER Start",        "ER End",
+                               "Directivity",  "ER/Tail-Cross"};
         std::vector<std::string> unique;
         std::set<std::string> seen;
         for (const char* caption : table)

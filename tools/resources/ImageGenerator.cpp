@@ -125,17 +125,21 @@ bool writeKnobPreview(const std::vector<Cell>& cells, const std::filesystem::pat
         const char* size;
         const char* track;
         const char* ring;
-        bool hover;
+        const char* hover; // the layer shown on hover, or null
     };
-    const Kind kinds[] = {{"64", "Track", "RingLevel", false},       {"64", "TrackBipolar", "RingBipolar", false},
-                          {"64", "TrackPan", "RingBipolar", false},  {"64", "Track", "RingLevel", true},
-                          {"56", "Track", "RingLevel", false},       {"56", "TrackBipolar", "RingBipolar", true}};
+    const Kind kinds[] = {{"64", "Track", "RingLevel", nullptr},
+                          {"64", "TrackBipolar", "RingBipolar", nullptr},
+                          {"64", "TrackPan", "RingBipolar", nullptr},
+                          {"64", "Track", "RingLevel", "RingLevelHover"},
+                          {"64", "TrackBipolar", "RingBipolar", "RingBipolarHover"},
+                          {"56", "TrackBipolar", "RingBipolar", "Hover"}};
     constexpr int kScale = 2, kPitch = 64 * kScale + 16;
     Picture picture(5 * kPitch + 16, static_cast<int>(std::size(kinds)) * kPitch + 16, kBackground);
     for (std::size_t row = 0; row < std::size(kinds); ++row) {
         const std::string p = std::string("Knob") + kinds[row].size;
         const CPBitmap* layers[] = {find(p + kinds[row].track), find(p + kinds[row].ring), find(p + "Shadow"),
-                                    find(p + "Body"), kinds[row].hover ? find(p + "Hover") : nullptr};
+                                    find(p + "Body"),
+                                    kinds[row].hover ? find(p + kinds[row].hover) : nullptr};
         for (int col = 0; col < 5; ++col) {
             const int frame = col * (imagegen::kKnobFrames - 1) / 4;
             for (const CPBitmap* layer : layers)
@@ -201,7 +205,8 @@ int writePngs(const std::filesystem::path& folder) {
     // All images at 3x; the small ones again at 8x.
     const auto all = [](const imagegen::ImageSpec&) { return true; };
     const auto small = [](const imagegen::ImageSpec& spec) { return spec.width <= 32 && spec.height <= 32; };
-    if (!writeSheet(cells, all, kSheetScale, folder / "sheet.png") || !writeSheet(cells, small, 8, folder / "small.png") ||
+    if (!writeSheet(cells, all, kSheetScale, folder / "sheet.png") ||
+        !writeSheet(cells, small, 8, folder / "small.png") ||
         !writeKnobPreview(cells, folder / "knobs.png")) {
         std::cerr << "cannot write the sheets into " << folder << "\n";
         return 1;

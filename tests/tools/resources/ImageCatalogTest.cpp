@@ -75,7 +75,8 @@ TEST(ImageCanvas, CoverageMatchesTheAreaOfEachShape) {
         {"circle r 10", circle(20, 20, 10), kPi * 100},
         {"circle r 2.5", circle(20, 20, 2.5), kPi * 6.25},
         {"ring r 12 w 2", ring(20, 20, 12, 2), kPi * (13 * 13 - 11 * 11)},
-        {"half-ring arc w 4, round ends", arc(20, 20, 12, -90, 90, 4), kPi * (14 * 14 - 10 * 10) / 2 + kPi * 4},
+        {"half-ring arc w 4, round ends", arc(20, 20, 12, -90, 90, 4),
+         kPi * (14 * 14 - 10 * 10) / 2 + kPi * 4},
         {"rounded rectangle", roundRect(4, 6, 30, 20, 5), 30 * 20 - (4 - kPi) * 25},
         {"butt line 20 x 3", line(10, 20, 30, 20, 3, false), 60},
         {"round line 20 x 3", line(10, 20, 30, 20, 3, true), 60 + kPi * 2.25},
@@ -123,7 +124,7 @@ TEST(ImageCanvas, TranslucentLayersCompositeSourceOver) {
     clear.fill(roundRect(0, 0, 4, 4, 0), 0x800000FFu);
     const unsigned int p = clear.pixel(1, 1);
     EXPECT_NEAR(static_cast<int>(p >> 24), 191, 1); // 1 - (1 - 0.5)^2
-    EXPECT_NEAR(channel(p, 0), 170, 2);              // blue over red: 0.5 / 0.75 of the colour
+    EXPECT_NEAR(channel(p, 0), 170, 2);             // blue over red: 0.5 / 0.75 of the colour
     EXPECT_NEAR(channel(p, 16), 85, 2);
 }
 
@@ -142,7 +143,8 @@ TEST(ImageCatalog, NamesAreUniqueAndSizesAndCutsFitTheirImages) {
     for (const ImageSpec& s : imageCatalog()) {
         EXPECT_TRUE(names.insert(s.name).second) << s.name << " twice";
         EXPECT_FALSE(s.name.empty());
-        EXPECT_EQ(s.name.find_first_of(" \\:*?\"<>|"), std::string::npos) << s.name << " is no portable file name";
+        EXPECT_EQ(s.name.find_first_of(" \\:*?\"<>|"), std::string::npos)
+            << s.name << " is no portable file name";
         EXPECT_GT(s.width, 0) << s.name;
         EXPECT_GT(s.height, 0) << s.name;
         EXPECT_TRUE(s.frames == 1 || s.frames == kKnobFrames) << s.name;
@@ -153,9 +155,9 @@ TEST(ImageCatalog, NamesAreUniqueAndSizesAndCutsFitTheirImages) {
         }
         EXPECT_FALSE(s.use.empty()) << s.name;
     }
-    for (const char* required : {"TUpFolder", "TFolder", "TFile", "TFilehdir", "TFileirm", "TVolume", "TFilewav",
-                                 "TFileWAV", "TFileaif", "TFileAIF", "TFileaiff", "TFileAIFF", "TNode",
-                                 "TNodeSelected", "EnvNode", "MeterOn", "MeterOff"})
+    for (const char* required : {"TUpFolder", "TFolder", "TFile", "TFilehdir", "TFileirm", "TVolume",
+                                 "TFilewav", "TFileWAV", "TFileaif", "TFileAIF", "TFileaiff", "TFileAIFF",
+                                 "TNode", "TNodeSelected", "EnvNode", "MeterOn", "MeterOff"})
         EXPECT_EQ(names.count(required), 1u) << required;
 }
 
@@ -210,8 +212,9 @@ TEST(ImageCatalog, KnobFramesShowTheirAngle) {
     EXPECT_DOUBLE_EQ(knobFrameAngle(0), -135.0);
     EXPECT_DOUBLE_EQ(knobFrameAngle(32), 0.0);
     EXPECT_DOUBLE_EQ(knobFrameAngle(64), 135.0);
-    const PointerCase cases[] = {{"Knob64Body", 0, -135}, {"Knob64Body", 16, -67.5}, {"Knob64Body", 32, 0},
-                                 {"Knob64Body", 40, 33.75}, {"Knob64Body", 64, 135}, {"Knob56Body", 8, -101.25},
+    const PointerCase cases[] = {{"Knob64Body", 0, -135}, {"Knob64Body", 16, -67.5},
+                                 {"Knob64Body", 32, 0},   {"Knob64Body", 40, 33.75},
+                                 {"Knob64Body", 64, 135}, {"Knob56Body", 8, -101.25},
                                  {"Knob56Body", 48, 67.5}};
     for (const PointerCase& c : cases) {
         const ImageSpec& s = spec(c.strip);
@@ -221,7 +224,8 @@ TEST(ImageCatalog, KnobFramesShowTheirAngle) {
         // the pointer is bright along its angle and nowhere a quarter turn away
         EXPECT_GT(brightness(atAngle(f, r, c.angle)), 200) << c.strip << " frame " << c.frame;
         for (double off : {-90.0, 90.0, 180.0})
-            EXPECT_LT(brightness(atAngle(f, r, c.angle + off)), 90) << c.strip << " frame " << c.frame << " at +" << off;
+            EXPECT_LT(brightness(atAngle(f, r, c.angle + off)), 90)
+                << c.strip << " frame " << c.frame << " at +" << off;
     }
 }
 
@@ -234,12 +238,12 @@ struct RingCase {
 
 TEST(ImageCatalog, RingsFillFromTheirStartToTheValue) {
     const RingCase cases[] = {
-        {"Knob64RingLevel", 0, -120, false},   {"Knob64RingLevel", 16, -120, true},
-        {"Knob64RingLevel", 16, -40, false},   {"Knob64RingLevel", 64, 120, true},
-        {"Knob64RingBipolar", 32, 10, false},  {"Knob64RingBipolar", 32, -10, false},
-        {"Knob64RingBipolar", 48, 45, true},   {"Knob64RingBipolar", 48, -45, false},
-        {"Knob64RingBipolar", 8, -80, true},   {"Knob64RingBipolar", 8, 20, false},
-        {"Knob56RingLevel", 48, 30, true},     {"Knob56RingLevel", 48, 100, false},
+        {"Knob64RingLevel", 0, -120, false},  {"Knob64RingLevel", 16, -120, true},
+        {"Knob64RingLevel", 16, -40, false},  {"Knob64RingLevel", 64, 120, true},
+        {"Knob64RingBipolar", 32, 10, false}, {"Knob64RingBipolar", 32, -10, false},
+        {"Knob64RingBipolar", 48, 45, true},  {"Knob64RingBipolar", 48, -45, false},
+        {"Knob64RingBipolar", 8, -80, true},  {"Knob64RingBipolar", 8, 20, false},
+        {"Knob56RingLevel", 48, 30, true},    {"Knob56RingLevel", 48, 100, false},
     };
     for (const RingCase& c : cases) {
         const ImageSpec& s = spec(c.strip);
@@ -247,6 +251,13 @@ TEST(ImageCatalog, RingsFillFromTheirStartToTheValue) {
         const unsigned int p = atAngle(frame(*b, c.frame), 27.5 * s.width / 64, c.angle);
         EXPECT_EQ((p >> 24) > 200, c.lit) << c.strip << " frame " << c.frame << " at " << c.angle;
     }
+    // the hover strips: the same arc in the lighter accent, and the outer ring in every frame
+    const std::unique_ptr<CPBitmap> hover = renderImage(spec("Knob64RingLevelHover"));
+    const unsigned int lit = atAngle(frame(*hover, 16), 27.5, -120);
+    EXPECT_EQ(lit & 0xFFFFFFu, 0xFFC46Bu);
+    EXPECT_EQ(atAngle(frame(*hover, 16), 27.5, -40) >> 24, 0u);
+    for (int f : {0, 32, 64})
+        EXPECT_GT(atAngle(frame(*hover, f), 31.1, 180) >> 24, 0u) << "outer ring, frame " << f;
     // the bipolar ring's centre frame shows nothing: the knob rests at 12 o'clock
     const std::unique_ptr<CPBitmap> bipolar = renderImage(spec("Knob64RingBipolar"));
     const CPBitmap& centre = frame(*bipolar, 32);
@@ -299,7 +310,8 @@ TEST(ImageCatalog, TheModuleHoldsEveryImageAsDrawn) {
             const CPBitmap& b = frame(*drawn, f);
             ASSERT_EQ(a.width(), b.width()) << s.name;
             ASSERT_EQ(a.height(), b.height()) << s.name;
-            ASSERT_TRUE(std::equal(a.pixels(), a.pixels() + a.width() * a.height(), b.pixels())) << s.name << " frame " << f;
+            ASSERT_TRUE(std::equal(a.pixels(), a.pixels() + a.width() * a.height(), b.pixels()))
+                << s.name << " frame " << f;
         }
     }
     setModuleInstance(nullptr);
@@ -321,14 +333,16 @@ TEST(ImageGenerator, WritesOneBlockFileAnImageLoaderReadsPerImage) {
     TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
     const std::string out = folder.path + "/images";
-    const RunResult r = run(quote(ONDEVAR_IMAGE_GENERATOR) + " " + quote(out) + " " + quote(folder.path + "/stamp"));
+    const RunResult r =
+        run(quote(ONDEVAR_IMAGE_GENERATOR) + " " + quote(out) + " " + quote(folder.path + "/stamp"));
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(std::filesystem::exists(folder.path + "/stamp"));
     for (const ImageSpec& s : imageCatalog()) {
         std::unique_ptr<CPBitmap> b(loadBitmapFile(out + "/" + s.name + ".ZIMG"));
         ASSERT_NE(b, nullptr) << s.name;
         EXPECT_EQ(b->width(), s.width) << s.name;
-        EXPECT_EQ(b->asAnimationBitmap() ? static_cast<int>(b->asAnimationBitmap()->frames().size()) : 1, s.frames);
+        EXPECT_EQ(b->asAnimationBitmap() ? static_cast<int>(b->asAnimationBitmap()->frames().size()) : 1,
+                  s.frames);
     }
     CPAutoPtrArray<CPBitmapResource> images;
     loadImageFiles(out + "/", "", images);

@@ -1,6 +1,7 @@
 // The editor's look as the module ships it, and as a user may change it: the layout comes from the
-// module's resources even when a layout file of that name lies in the resource folder, and an
-// image file there replaces the module's image of the same name on screen.
+// module's resources even when a layout file of that name lies in the resource folder, an image
+// file there replaces the module's image of the same name on screen, and the pre-rendered knob
+// captions look exactly like their text in the caption plates.
 #include "EditorTestSupport.h"
 
 #include "CPBitmap.h"
@@ -8,12 +9,17 @@
 #include "CPResources.h"
 #include "CPTimer.h"
 #include "PluginEnvironment.h"
+#include "ImageCatalog.h"
+#include "OROKnobCaption.h"
+#include "ZCtrlButton.h"
 #include "ZFillStyle.h"
 #include "ZGraphicImage.h"
+#include "ZGraphicText.h"
 #include "os/CPOSBackend.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -24,7 +30,7 @@ namespace {
 
 constexpr unsigned int kOverride = 0xFFFF00FFu;
 
-class EditorImageOverride : public ::testing::Test {
+class EditorImages : public ::testing::Test {
 protected:
     void SetUp() override {
         gEditorHost = EditorTestHost();
@@ -85,7 +91,8 @@ protected:
 ZGraphicBase* shownPlainImage(ZCtrlBase* control, ZRect& where) {
     if (!control->isVisible())
         return nullptr;
-    std::vector<ZGraphicBase*> pending(control->graphics().children().begin(), control->graphics().children().end());
+    std::vector<ZGraphicBase*> pending(control->graphics().children().begin(),
+                                       control->graphics().children().end());
     while (!pending.empty()) {
         ZGraphicBase* g = pending.front();
         pending.erase(pending.begin());
@@ -93,12 +100,14 @@ ZGraphicBase* shownPlainImage(ZCtrlBase* control, ZRect& where) {
             continue;
         pending.insert(pending.end(), g->children().begin(), g->children().end());
         const bool plain = g->isKindOf("ZGraphicImage") && !g->isKindOf("ZGraphicAnimation") &&
-                           !g->isKindOf("ZBlurImage") && std::string(g->fillStyle()->className()) == "ZFillStyle";
+                           !g->isKindOf("ZBlurImage") &&
+                           std::string(g->fillStyle()->className()) == "ZFillStyle";
         if (plain && !g->image().empty() && resourceIndex("ZIMG").count(g->image()) && g->size().width > 0) {
             ZPoint origin(0, 0);
             g->toOwnerCoordinates(origin);
             const ZRect owner = control->windowRect();
-            where = ZRect(owner.left + origin.x, owner.top + origin.y, owner.left + origin.x + g->size().width - 1,
+            where = ZRect(owner.left + origin.x, owner.top + origin.y,
+                          owner.left + origin.x + g->size().width - 1,
                           owner.top + origin.y + g->size().height - 1);
             return g;
         }
@@ -117,14 +126,14 @@ int overridePixels(const CPImage& image, const ZRect& r) {
     return count;
 }
 
-TEST_F(EditorImageOverride, TheLayoutComesFromTheModuleEvenWithAFileOfItsName) {
+TEST_F(EditorImages, TheLayoutComesFromTheModuleEvenWithAFileOfItsName) {
     openEditor();
     EXPECT_EQ(resourceFolder(), resources);
     EXPECT_NE(window().findChild("~PresetName", "ZCtrlTextEdit"), nullptr) << "the module's ORO.xml was read";
     EXPECT_NE(window().name(), "NotTheEditor");
 }
 
-TEST_F(EditorImageOverride, AnImageFileReplacesTheModulesImageOnScreen) {
+TEST_F(EditorImages, AnImageFileReplacesTheModulesImageOnScreen) {
     // The image to replace: one the layout shows as it is, else one that a graphic of the test's
     // own shows at the window's top left.
     openEditor();
@@ -143,10 +152,12 @@ TEST_F(EditorImageOverride, AnImageFileReplacesTheModulesImageOnScreen) {
     };
     if (!shown) {
         showOwnGraphic();
-        EXPECT_EQ(window().backBuffer().pixel(width / 2, height / 2), moduleImage->pixel(width / 2, height / 2))
+        EXPECT_EQ(window().backBuffer().pixel(width / 2, height / 2),
+                  moduleImage->pixel(width / 2, height / 2))
             << "the graphic shows the module's image";
     }
-    EXPECT_EQ(overridePixels(window().backBuffer(), where), 0) << "the module's image before the file is there";
+    EXPECT_EQ(overridePixels(window().backBuffer(), where), 0)
+        << "the module's image before the file is there";
     closeEditor();
 
     overrideImage(name, width, height);
@@ -158,8 +169,46 @@ TEST_F(EditorImageOverride, AnImageFileReplacesTheModulesImageOnScreen) {
         showOwnGraphic();
     else
         ASSERT_NE(shownPlainImage(&window(), where), nullptr);
+    std::printf("replaced %s (%d x %d), shown by %s at %d,%d\n", name.c_str(), width, height,
+                shown ? "the layout" : "the test's graphic", where.left, where.top);
     const int area = (where.right - where.left + 1) * (where.bottom - where.top + 1);
-    EXPECT_GE(overridePixels(window().backBuffer(), where), area / 2) << name << " at " << where.left << "," << where.top;
+    EXPECT_GE(overridePixels(window().backBuffer(), where), area / 2)
+        << name << " at " << where.left << "," << where.top;
+}
+
+// A caption plate shows the caption's image where the layout would render its text: same size,
+// same pixels once the caption's fill style has coloured it.
+TEST_F(EditorImages, EveryCaptionImageLooksLikeItsTextInThePlate) {
+    openEditor();
+    auto* plate = dynamic_cast<ZCtrlButton*>(window().findChild("~BTP1", "ZCtrlButton"));
+    ASSERT_NE(plate, nullptr);
+    auto* caption = dynamic_cast<ZGraphicText*>(plate->graphics().findChild("~Caption", "ZGraphicText"));
+    ASSERT_NE(caption, nullptr);
+    for (const std::string& text : imagegen::knobCaptionTexts()) {
+        OROKnobCaption entry;
+        entry.caption = text;
+        CPImage* image = CPImageCache::find(entry.imageName());
+        ASSERT_NE(image, nullptr) << entry.imageName();
+        std::unique_ptr<ZGraphicText> asText(static_cast<ZGraphicText*>(caption->clone()));
+        std::unique_ptr<ZGraphicText> asImage(static_cast<ZGraphicText*>(caption->clone()));
+        // the one caption too wide for its plate at the plate's size is drawn smaller
+        asText->font().setSize(image->height());
+        asText->setImage(std::string());
+        asText->setText(text);
+        asImage->setImage(entry.imageName());
+        asImage->setText(text);
+        CPImage* fromText = asText->getImage();
+        CPImage* fromImage = asImage->getImage();
+        ASSERT_NE(fromText, nullptr) << text;
+        ASSERT_NE(fromImage, nullptr) << text;
+        ASSERT_EQ(fromImage->width(), fromText->width()) << text;
+        ASSERT_EQ(fromImage->height(), fromText->height()) << text;
+        int different = 0;
+        for (int y = 0; y < fromText->height(); ++y)
+            for (int x = 0; x < fromText->width(); ++x)
+                different += fromText->pixel(x, y) != fromImage->pixel(x, y);
+        EXPECT_EQ(different, 0) << text;
+    }
 }
 
 } // namespace
