@@ -255,20 +255,20 @@ void drawIcon(ImageCanvas& c, const std::string& icon, unsigned int col) {
                        1.1),
                col);
         c.fill(strokes({{{5, 5}, {5, 9.4}}, {{7, 5}, {7, 9.4}}}, 0.9), col);
-    } else if (icon == "expand") {
-        c.fill(strokes({{{1.5, 4.5}, {1.5, 1.5}, {4.5, 1.5}},
-                        {{7.5, 1.5}, {10.5, 1.5}, {10.5, 4.5}},
-                        {{10.5, 7.5}, {10.5, 10.5}, {7.5, 10.5}},
-                        {{4.5, 10.5}, {1.5, 10.5}, {1.5, 7.5}}},
-                       1.3),
-               col);
-    } else if (icon == "collapse") {
-        c.fill(strokes({{{1.5, 4.5}, {4.5, 4.5}, {4.5, 1.5}},
-                        {{7.5, 1.5}, {7.5, 4.5}, {10.5, 4.5}},
-                        {{10.5, 7.5}, {7.5, 7.5}, {7.5, 10.5}},
-                        {{4.5, 10.5}, {4.5, 7.5}, {1.5, 7.5}}},
-                       1.3),
-               col);
+    } else if (icon == "expand" || icon == "collapse") {
+        // Four corner brackets 3 units long: at the corners (expand) or turned inward (collapse).
+        std::vector<Points> corners;
+        for (const Point inward : {Point{1, 1}, Point{-1, 1}, Point{-1, -1}, Point{1, -1}}) {
+            const Point corner{6 - 4.5 * inward.x, 6 - 4.5 * inward.y};
+            if (icon == "expand")
+                corners.push_back(
+                    {{corner.x, corner.y + 3 * inward.y}, corner, {corner.x + 3 * inward.x, corner.y}});
+            else
+                corners.push_back({{corner.x, corner.y + 3 * inward.y},
+                                   {corner.x + 3 * inward.x, corner.y + 3 * inward.y},
+                                   {corner.x + 3 * inward.x, corner.y}});
+        }
+        c.fill(strokes(corners, 1.3), col);
     } else if (icon == "close") {
         c.fill(strokes({{{2.5, 2.5}, {9.5, 9.5}}, {{9.5, 2.5}, {2.5, 9.5}}}, 1.5), col);
     } else if (icon == "chevron") {
