@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 namespace {
 
@@ -289,6 +290,41 @@ TEST_F(WindowKnobs, AuxAssignmentsFillTheAuxSlotsAndAreNotReboundWhenUnchanged) 
 
     window().setAuxAssignment(10, OROWindow::kAux2Caption, "~AuxCtrl2");
     EXPECT_EQ(window().boundParameter(4), 37);
+}
+
+TEST_F(WindowKnobs, ALayoutWithoutTheKnobGroupsGetsNoKnobLinks) {
+    TempDir folder;
+    const std::string path = folder.file("KnobsOnly.xml");
+    std::ofstream(path) << R"(<?xml version="1.0" encoding="US-ASCII"?>
+<OROWindow>
+  <Size width="200" height="60"/>
+  <ZCtrlButtonGroup Name="~BTSParameterDisplay">
+    <Size width="200" height="30"/>
+    <ZCtrlButton Name="~BTP1">
+      <Size width="40" height="30"/>
+      <ZGraphicText Name="~Caption"/>
+      <ZCtrlTextEdit><Size width="40" height="14"/><ZGraphicText Name="Text"/></ZCtrlTextEdit>
+    </ZCtrlButton>
+  </ZCtrlButtonGroup>
+  <ZCtrlGroup Name="~LevelPotis">
+    <Size width="200" height="30"/>
+    <ZCtrlPoti Name="~P1"><Size width="30" height="30"/></ZCtrlPoti>
+  </ZCtrlGroup>
+</OROWindow>
+)";
+    OROWindow bare(effect.get());
+    bare.fillKnobTables();
+    ASSERT_TRUE(bare.loadLayoutFile(path));
+    EXPECT_EQ(bare.boundParameter(0), 4) << "the presets page's first slot";
+    EXPECT_EQ(bare.parameterModel().linkCount(4), 1) << "only the value field of the first caption button";
+    auto* field = dynamic_cast<ZCtrlTextEdit*>(bare.findChildOfClass("ZCtrlTextEdit"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_NE(bare.parameterModel().findLink(4, field), nullptr);
+    EXPECT_EQ(field->text(), display(4));
+    ZCtrlBase* loose = bare.findChild("~P1", "ZCtrlPoti");
+    ASSERT_NE(loose, nullptr);
+    EXPECT_EQ(bare.parameterModel().findLink(4, loose), nullptr)
+        << "a knob outside ~ParameterPotis stays unbound";
 }
 
 TEST_F(WindowKnobs, ChangingTheRevModeAndRebindingSwapsTheTailParameters) {
