@@ -4,6 +4,7 @@
 
 #include "OROEnvelope.h"
 #include "OROSampleControl.h"
+#include "PluginEnvironment.h"
 #include "ZCtrlFader.h"
 #include "ZCtrlToolTip.h"
 #include "ZGraphicText.h"
@@ -331,6 +332,12 @@ TEST_F(EditorWindowTest, AChunkRestoreShowsEverySettingAndTheViewState) {
 }
 
 TEST_F(EditorWindowTest, PagesRenderForALook) {
+    // The module's images loaded as at its attach, before the window is built.
+    editor().close();
+    effect.reset();
+    loadGuiResources();
+    effect = makeEffectWithEditor();
+    ASSERT_TRUE(editor().open(reinterpret_cast<void*>(hostWindow.window())));
     writeImage("EditorWindowPresets");
     click("~BTPageSetup");
     writeImage("EditorWindowSetup");
@@ -342,6 +349,9 @@ TEST_F(EditorWindowTest, PagesRenderForALook) {
     click("~BTPageEdit");
     click("~BTEarlyRef");
     writeImage("EditorWindowEarlyComposer");
+    editor().close();
+    effect.reset();
+    releaseGuiResources();
 }
 
 } // namespace
