@@ -46,17 +46,11 @@ ZCtrlButton* button(OROWindow& window, const char* name) {
 
 class EditorShell : public ::testing::Test {
 protected:
-    void SetUp() override {
-        gEditorHost = EditorTestHost();
-        gEditorNow = 1000;
-        CPOSTimer::setClock(&editorTestClock);
-        cposSetBackendPreference("headless");
-    }
+    void SetUp() override { beginHeadlessEditorTest(); }
     void TearDown() override {
         effect.reset();
         hostWindow.destroyWindow();
-        CPOSTimer::setClock(nullptr);
-        cposSetBackendPreference(nullptr);
+        endHeadlessEditorTest();
     }
     // The effect with its editor; the host's window is a headless top-level window.
     PluginEditor& make() {

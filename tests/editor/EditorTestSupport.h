@@ -1,10 +1,12 @@
 // A scripted host for effects with their editor, driven directly on the headless backend.
 #pragma once
 
+#include "CPTimer.h"
 #include "ModuleResources.h"
 #include "ReverbEditor.h"
 #include "ReverbEffect.h"
 #include "StateTestSupport.h"
+#include "os/CPOSBackend.h"
 
 #include <memory>
 #include <string>
@@ -63,4 +65,17 @@ inline std::unique_ptr<ReverbEffect> makeEffectWithEditor() {
 
 inline PluginEditor* editorOf(ReverbEffect& effect) {
     return static_cast<PluginEditor*>(effect.getEditor());
+}
+
+// A fresh recording host, the test clock at 1000 and the headless backend, for one test.
+inline void beginHeadlessEditorTest() {
+    gEditorHost = EditorTestHost();
+    gEditorNow = 1000;
+    CPOSTimer::setClock(&editorTestClock);
+    cposSetBackendPreference("headless");
+}
+
+inline void endHeadlessEditorTest() {
+    CPOSTimer::setClock(nullptr);
+    cposSetBackendPreference(nullptr);
 }

@@ -27,10 +27,7 @@
 class EditorWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gEditorHost = EditorTestHost();
-        gEditorNow = 1000;
-        CPOSTimer::setClock(&editorTestClock);
-        cposSetBackendPreference("headless");
+        beginHeadlessEditorTest();
         effect = makeEffectWithEditor();
         const int size[2] = {800, 500};
         hostWindow.setSize(size);
@@ -43,8 +40,7 @@ protected:
             editor().close();
         effect.reset();
         hostWindow.destroyWindow();
-        CPOSTimer::setClock(nullptr);
-        cposSetBackendPreference(nullptr);
+        endHeadlessEditorTest();
     }
 
     PluginEditor& editor() { return *editorOf(*effect); }
