@@ -540,7 +540,8 @@ void PartitionConvolver::advance(int position) {
 // a completion, all of them (quarterCount - 4) by the first part of the next completion, which
 // comes _spreadSpan positions after it.
 int PartitionConvolver::spreadTarget(int position) const {
-    const int64_t since = ((static_cast<int64_t>(position) - _completionPosition - 1) % _half + _half) % _half;
+    const int64_t since =
+        ((static_cast<int64_t>(position) - _completionPosition - 1) % _half + _half) % _half;
     const int64_t span = std::max(_spreadSpan - 1, 1);
     return static_cast<int>(std::min(since, span) * (_quarterCount - 4) / span);
 }

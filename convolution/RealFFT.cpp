@@ -242,16 +242,16 @@ template <bool Inverse> void leaf(float* a, int leafIndex, const StepPlan& plan,
         blockFFT<Inverse>(base + 2 * s * sub, sub, t);
 }
 
-// Step `rel` of the tree traversal of the complex transform of n floats:
-// 0 the first pass; 1..L the passes over the last block of each level; 1 + L the last leaf;
-// 5..12 the remaining leaves in eight chunks, each leaf preceded by the passes of the blocks it is
-// the last leaf of; 10 + L .. 10 + L + R - 1 the bit reversal in R parts (after a chunk sharing
-// the first of them).
 // The last step of the complex transform's traversal.
 inline int lastComplexStep(const StepPlan& plan) {
     return 9 + plan.levels + plan.reverseSteps;
 }
 
+// Step `rel` of the tree traversal of the complex transform of n floats:
+// 0 the first pass; 1..L the passes over the last block of each level; 1 + L the last leaf;
+// 5..12 the remaining leaves in eight chunks, each leaf preceded by the passes of the blocks it is
+// the last leaf of; 10 + L .. 10 + L + R - 1 the bit reversal in R parts (after a chunk sharing
+// the first of them).
 template <bool Inverse>
 void complexStep(int rel, const StepPlan& plan, int n, float* a, int* work, float* w) {
     prepare(n, work, w);

@@ -306,7 +306,8 @@ private:
                 _gui.call([this] {
                     const auto start = std::chrono::steady_clock::now();
                     _host.idle();
-                    _lastIdle = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                    _lastIdle =
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                     _t.idleSeconds += _lastIdle;
                 });
                 ++_t.idles;
@@ -516,11 +517,12 @@ void printBlocks(const char* what, const std::vector<BlockRecord>& blocks, const
         ratios.push_back(b.ratio);
         walls.push_back(b.wallRatio);
     }
-    std::printf("soak: %s: blocks of %d+ samples against their real-time budget (processor time of the call): "
-                "median %.2f %%, 99.9th percentile %.1f %% of %zu blocks (wall time: median %.2f %%, 99.9th "
-                "percentile %.1f %%)\n",
-                what, kTimedMinFrames, percentile(ratios, 0.5) * 100.0, percentile(ratios, 0.999) * 100.0,
-                blocks.size(), percentile(walls, 0.5) * 100.0, percentile(walls, 0.999) * 100.0);
+    std::printf(
+        "soak: %s: blocks of %d+ samples against their real-time budget (processor time of the call): "
+        "median %.2f %%, 99.9th percentile %.1f %% of %zu blocks (wall time: median %.2f %%, 99.9th "
+        "percentile %.1f %%)\n",
+        what, kTimedMinFrames, percentile(ratios, 0.5) * 100.0, percentile(ratios, 0.999) * 100.0,
+        blocks.size(), percentile(walls, 0.5) * 100.0, percentile(walls, 0.999) * 100.0);
     std::vector<size_t> order(blocks.size());
     for (size_t k = 0; k < order.size(); ++k)
         order[k] = k;
@@ -541,14 +543,15 @@ void printBlocks(const char* what, const std::vector<BlockRecord>& blocks, const
             std::snprintf(text, sizeof text, " (repeats %.1f-%.1f %%)", lo * 100.0, hi * 100.0);
             spread = text;
         }
-        std::printf("soak: %s %.1f %% of its budget%s (wall %.1f %%): %d samples at %.0f Hz, declared %d, %s, "
-                    "session %d, call %lld after resume, %lld after idle%s\n",
-                    k == 0 ? "slowest block:" : "        then: ", s.ratio * 100.0, spread.c_str(),
-                    s.wallRatio * 100.0, s.frames, s.rate, s.declared,
-                    s.mode >= 0 && s.mode < static_cast<int>(modes.size()) ? modes[s.mode].c_str() : "?",
-                    s.session, s.sinceResume, s.sinceIdle,
-                    s.sinceChunk >= 0 ? (", " + std::to_string(s.sinceChunk) + " after a chunk round trip").c_str()
-                                      : "");
+        std::printf(
+            "soak: %s %.1f %% of its budget%s (wall %.1f %%): %d samples at %.0f Hz, declared %d, %s, "
+            "session %d, call %lld after resume, %lld after idle%s\n",
+            k == 0 ? "slowest block:" : "        then: ", s.ratio * 100.0, spread.c_str(),
+            s.wallRatio * 100.0, s.frames, s.rate, s.declared,
+            s.mode >= 0 && s.mode < static_cast<int>(modes.size()) ? modes[s.mode].c_str() : "?", s.session,
+            s.sinceResume, s.sinceIdle,
+            s.sinceChunk >= 0 ? (", " + std::to_string(s.sinceChunk) + " after a chunk round trip").c_str()
+                              : "");
     }
 }
 
@@ -567,8 +570,9 @@ bool writeBlocks(const std::string& path, const std::vector<BlockRecord>& blocks
                f);
     for (size_t k = 0; k < blocks.size(); ++k) {
         const BlockRecord& b = blocks[k];
-        std::fprintf(f, "%zu,%.5f,%.5f,%d,%d,%.0f,\"%s\",%d,%lld,%lld,%lld,%.3f,%d\n", k, b.ratio, b.wallRatio, b.frames,
-                     b.declared, b.rate, b.mode >= 0 && b.mode < static_cast<int>(modes.size()) ? modes[b.mode].c_str() : "",
+        std::fprintf(f, "%zu,%.5f,%.5f,%d,%d,%.0f,\"%s\",%d,%lld,%lld,%lld,%.3f,%d\n", k, b.ratio,
+                     b.wallRatio, b.frames, b.declared, b.rate,
+                     b.mode >= 0 && b.mode < static_cast<int>(modes.size()) ? modes[b.mode].c_str() : "",
                      b.session, b.sinceResume, b.sinceIdle, b.sinceChunk, b.lastIdle * 1e3, b.changed);
     }
     const bool ok = std::fclose(f) == 0;
@@ -593,7 +597,8 @@ int main(int argc, char** argv) {
         std::printf("soak: %s%.1f s of audio in %lld calls over %d sessions (%.1f s wall, %.1f s in idle); "
                     "%lld parameter changes, %lld idle calls, %d chunk round trips\n",
                     runs.size() > 1 ? ("repeat " + std::to_string(r + 1) + ": ").c_str() : "", t.audioSeconds,
-                    t.calls, t.sessions, t.wallSeconds, t.idleSeconds, t.automation, t.idles, t.chunkRoundTrips);
+                    t.calls, t.sessions, t.wallSeconds, t.idleSeconds, t.automation, t.idles,
+                    t.chunkRoundTrips);
         if (!ok) {
             std::printf("soak: FAILED\n");
             return 1;
@@ -606,8 +611,8 @@ int main(int argc, char** argv) {
         }
     }
     const Totals& first = runs.front();
-    std::printf("soak: %lld output samples finite, within %g and never subnormal (largest %.3g)%s\n", first.samples,
-                o.limit, first.largest, runs.size() > 1 ? ", the same in every repeat" : "");
+    std::printf("soak: %lld output samples finite, within %g and never subnormal (largest %.3g)%s\n",
+                first.samples, o.limit, first.largest, runs.size() > 1 ? ", the same in every repeat" : "");
     printBlocks(runs.size() > 1 ? "first run" : "run", first.blocks, runs);
     if (runs.size() > 1) {
         for (size_t r = 1; r < runs.size(); ++r) {

@@ -247,7 +247,7 @@ TEST(RealFFT, GroupThenUngroupRestoresTheFullSymmetricSpectrum) {
 TEST(RealFFT, StepCounts) {
     struct Row {
         int n, steps, leafCount;
-    } rows[] = {{1024, 16, 3},  {2048, 16, 3},   {4096, 17, 15},  {8192, 17, 15},
+    } rows[] = {{1024, 16, 3},   {2048, 16, 3},   {4096, 17, 15},  {8192, 17, 15},
                 {16384, 21, 63}, {32768, 21, 63}, {65536, 22, 255}};
     for (const Row& r : rows) {
         const fft::StepPlan plan = fft::stepPlan(r.n);
