@@ -10,6 +10,7 @@
 #include "VstHost.h"
 
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -181,6 +182,7 @@ struct BlockRecord {
     long long sinceChunk = -1; // calls since the last chunk round trip of the session, -1 none
     double lastIdle = 0.0;     // wall time of the last idle call before the block, in seconds
     int changed = -1;          // the parameter changed right before the block, -1 none
+    long pageFaults = 0;       // page faults the call took
 };
 
 struct Totals {
@@ -194,6 +196,8 @@ struct Totals {
     double largest = 0.0;
     double idleSeconds = 0.0;
     double wallSeconds = 0.0;
+    long pageFaults = 0;       // page faults taken inside process calls
+    long callsWithFaults = 0;
     uint32_t outputHash = 2166136261u; // FNV-1a over the bits of every output sample
     std::vector<BlockRecord> blocks;
     std::vector<std::string> modeNames; // the effect's displays of its reverb mode, as met
@@ -205,6 +209,13 @@ double threadSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
+// Page faults of the calling thread so far: a process call that takes one waits for the kernel.
+long threadPageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
 }
 
 const char* sampleProblem(float v, double limit) {
@@ -371,11 +382,16 @@ private:
 
     bool processBlock(double rate, int declared, int frames) {
         _input.fill(_inPtrs, _ins, frames, rate);
+        const long faultsBefore = threadPageFaults();
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = threadSeconds();
         _host.process(_inPtrs, _outPtrs, frames);
         const double took = threadSeconds() - cpuStart;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const long faults = threadPageFaults() - faultsBefore;
+        _t.pageFaults += faults;
+        if (faults > 0)
+            ++_t.callsWithFaults;
         ++_t.calls;
         ++_sinceResume;
         ++_sinceIdle;
@@ -399,6 +415,7 @@ private:
             b.sinceChunk = _sinceChunk;
             b.lastIdle = _lastIdle;
             b.changed = _changed;
+            b.pageFaults = faults;
             _t.blocks.push_back(b);
         }
         for (int c = 0; c < _outs; ++c)
@@ -566,14 +583,14 @@ bool writeBlocks(const std::string& path, const std::vector<BlockRecord>& blocks
         return false;
     }
     std::fputs("index,ratio,wall_ratio,frames,declared,rate,mode,session,since_resume,since_idle,since_chunk,"
-               "last_idle_ms,changed_param\n",
+               "last_idle_ms,changed_param,page_faults\n",
                f);
     for (size_t k = 0; k < blocks.size(); ++k) {
         const BlockRecord& b = blocks[k];
-        std::fprintf(f, "%zu,%.5f,%.5f,%d,%d,%.0f,\"%s\",%d,%lld,%lld,%lld,%.3f,%d\n", k, b.ratio,
+        std::fprintf(f, "%zu,%.5f,%.5f,%d,%d,%.0f,\"%s\",%d,%lld,%lld,%lld,%.3f,%d,%ld\n", k, b.ratio,
                      b.wallRatio, b.frames, b.declared, b.rate,
                      b.mode >= 0 && b.mode < static_cast<int>(modes.size()) ? modes[b.mode].c_str() : "",
-                     b.session, b.sinceResume, b.sinceIdle, b.sinceChunk, b.lastIdle * 1e3, b.changed);
+                     b.session, b.sinceResume, b.sinceIdle, b.sinceChunk, b.lastIdle * 1e3, b.changed, b.pageFaults);
     }
     const bool ok = std::fclose(f) == 0;
     if (!ok)
@@ -613,6 +630,8 @@ int main(int argc, char** argv) {
     const Totals& first = runs.front();
     std::printf("soak: %lld output samples finite, within %g and never subnormal (largest %.3g)%s\n",
                 first.samples, o.limit, first.largest, runs.size() > 1 ? ", the same in every repeat" : "");
+    std::printf("soak: page faults inside process calls: %ld in %ld of %lld calls (first run)\n", first.pageFaults,
+                first.callsWithFaults, first.calls);
     printBlocks(runs.size() > 1 ? "first run" : "run", first.blocks, runs);
     if (runs.size() > 1) {
         for (size_t r = 1; r < runs.size(); ++r) {
