@@ -196,7 +196,7 @@ struct Totals {
     double largest = 0.0;
     double idleSeconds = 0.0;
     double wallSeconds = 0.0;
-    long pageFaults = 0;       // page faults taken inside process calls
+    long pageFaults = 0; // page faults taken inside process calls
     long callsWithFaults = 0;
     uint32_t outputHash = 2166136261u; // FNV-1a over the bits of every output sample
     std::vector<BlockRecord> blocks;
@@ -590,7 +590,8 @@ bool writeBlocks(const std::string& path, const std::vector<BlockRecord>& blocks
         std::fprintf(f, "%zu,%.5f,%.5f,%d,%d,%.0f,\"%s\",%d,%lld,%lld,%lld,%.3f,%d,%ld\n", k, b.ratio,
                      b.wallRatio, b.frames, b.declared, b.rate,
                      b.mode >= 0 && b.mode < static_cast<int>(modes.size()) ? modes[b.mode].c_str() : "",
-                     b.session, b.sinceResume, b.sinceIdle, b.sinceChunk, b.lastIdle * 1e3, b.changed, b.pageFaults);
+                     b.session, b.sinceResume, b.sinceIdle, b.sinceChunk, b.lastIdle * 1e3, b.changed,
+                     b.pageFaults);
     }
     const bool ok = std::fclose(f) == 0;
     if (!ok)
@@ -630,8 +631,8 @@ int main(int argc, char** argv) {
     const Totals& first = runs.front();
     std::printf("soak: %lld output samples finite, within %g and never subnormal (largest %.3g)%s\n",
                 first.samples, o.limit, first.largest, runs.size() > 1 ? ", the same in every repeat" : "");
-    std::printf("soak: page faults inside process calls: %ld in %ld of %lld calls (first run)\n", first.pageFaults,
-                first.callsWithFaults, first.calls);
+    std::printf("soak: page faults inside process calls: %ld in %ld of %lld calls (first run)\n",
+                first.pageFaults, first.callsWithFaults, first.calls);
     printBlocks(runs.size() > 1 ? "first run" : "run", first.blocks, runs);
     if (runs.size() > 1) {
         for (size_t r = 1; r < runs.size(); ++r) {
