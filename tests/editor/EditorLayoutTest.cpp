@@ -8,6 +8,7 @@
 
 #include "CPBinaryInputStream.h"
 #include "CPEventPump.h"
+#include "CPImage.h"
 #include "CPMemFile.h"
 #include "CPResources.h"
 #include "CPTimer.h"
@@ -21,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -189,8 +192,8 @@ const LookedUp kLookedUp[] = {
     {"~Group", "ZCtrlGroup", kMain, EQPAGE, false},
     {"", "OROEQControl", kMain, EQPAGE "/~Group:ZCtrlGroup", false},
     {"EQ", "ZGraphicEQ", kMain, EQPAGE "/:OROEQControl", true},
-    {"TNode", "ZGraphicCircle", kMain, EQPAGE "/:OROEQControl", true},
-    {"TNodeSelected", "ZGraphicCircle", kMain, EQPAGE "/:OROEQControl", true},
+    {"TNode", "ZGraphicImage", kMain, EQPAGE "/:OROEQControl", true},
+    {"TNodeSelected", "ZGraphicImage", kMain, EQPAGE "/:OROEQControl", true},
     {"BTEQSelector", "ZCtrlButtonGroup", kMain, EQPAGE "/~Group:ZCtrlGroup", false},
     {"~EQBTOn1", "ZCtrlButton", kMain, EQPAGE "/~Group:ZCtrlGroup", false},
     {"~EQBTOn2", "ZCtrlButton", kMain, EQPAGE "/~Group:ZCtrlGroup", false},
@@ -249,6 +252,20 @@ struct Placed {
 };
 
 const Placed kPlaced[] = {
+    // the browsers' buttons and lists, placed by their sub-layouts inside each browser
+    {"PagePresets:ZCtrlPage/~MainPresetList:OROPresetBrowser/~SaveButton:ZCtrlButton", 630, 52, 56, 20},
+    {"PagePresets:ZCtrlPage/~MainPresetList:OROPresetBrowser/~DeleteButton:ZCtrlButton", 688, 52, 24, 20},
+    {"PagePresets:ZCtrlPage/~MainPresetList:OROPresetBrowser/~MaximizeButton:ZCtrlButton", 716, 52, 22, 20},
+    {"PagePresets:ZCtrlPage/~MainPresetList:OROPresetBrowser/:ZCtrlScrollClipArea", 318, 78, 410, 202},
+    {"PagePresets:ZCtrlPage/~MainPresetList:OROPresetBrowser/:ZCtrlVerticalScrollbar", 731, 80, 7, 198},
+    {EARLY "/~ERPresetList:OROPresetBrowser/~HDIRButton:ZCtrlButton", 531, 84, 58, 20},
+    {EARLY "/~ERPresetList:OROPresetBrowser/~UserButton:ZCtrlButton", 589, 84, 44, 20},
+    {EARLY "/~ERPresetList:OROPresetBrowser/:ZCtrlScrollClipArea", 470, 110, 258, 170},
+    {EARLY "/~ERPresetList:OROPresetBrowser/:ZCtrlVerticalScrollbar", 731, 112, 7, 166},
+    {TAIL "/~TailRenderGroup:ZCtrlGroup/~RenderTailPresetList:OROPresetBrowser/:ZCtrlScrollClipArea", 358, 110, 370, 170},
+    {EQPAGE "/~EQPresetList:OROPresetBrowser/~SaveButton:ZCtrlButton", 630, 84, 56, 20},
+    {IMPORT "/~ImportAudioFileBrowser:OROAudioFileBrowser/~MaximizeButton:ZCtrlButton", 716, 52, 22, 20},
+    {IMPORT "/~ImportAudioFileBrowser:OROAudioFileBrowser/:ZCtrlScrollClipArea", 470, 78, 258, 202},
     {"PageSwitch:ZCtrlButtonGroup/~BTPagePresets:ZCtrlButton", 146, 6, 72, 28},
     {"PageSwitch:ZCtrlButtonGroup/~BTPageSetup:ZCtrlButton", 368, 6, 72, 28},
     {"~BTAbout:ZCtrlButton", 8, 6, 128, 28},
@@ -432,6 +449,19 @@ TEST(EditorLayoutText, EveryLookedUpElementIsInItsLayout) {
         EXPECT_GE(countInLayout(row.layout, xpathOf(row)), 1) << describe(row) << ": " << xpathOf(row);
 }
 
+TEST(EditorLayoutText, ThePresetNameIsReadOnlyAndEveryNamedControlHasATip) {
+    EXPECT_EQ(countInLayout(kMain, "//ZCtrlTextEdit[@Name=\"~PresetName\"][@Editable=\"False\"]"), 1);
+    for (const char* cls : {"ZCtrlButton", "ZCtrlPoti", "ZCtrlComboBox", "ZCtrlTextEdit", "ZCtrlHorizontalFader",
+                            "ZCtrlVerticalResizeFader", "OROEnvelope"}) {
+        const std::string untipped = "//" + std::string(cls) + "[starts-with(@Name,\"~\")][not(ZToolTipInfo[@Text!=\"\"])]";
+        EXPECT_EQ(countInLayout(kMain, untipped), 0) << cls;
+    }
+    EXPECT_EQ(countInLayout(kMain, "//ZCtrlButtonGroup[@Name=\"~PatternButtons\"]/ZCtrlButton[not(ZToolTipInfo)]"), 0);
+    EXPECT_EQ(countInLayout(kMain, "//ZCtrlButtonGroup[@Name=\"BTEQSelector\"]/ZCtrlButton[not(ZToolTipInfo)]"), 0);
+    for (const char* name : {"~SaveButton", "~DeleteButton", "~MaximizeButton", "~HDIRButton", "~UserButton"})
+        EXPECT_EQ(countInLayout(kPresetList, "//ZCtrlButton[@Name=\"" + std::string(name) + "\"][ZToolTipInfo]"), 1) << name;
+}
+
 TEST(EditorLayoutText, EveryBrowserReadsItsSubLayout) {
     EXPECT_EQ(countInLayout(kMain, "//OROPresetBrowser[@ResourceName=\"PresetList.xml\"]"), 5);
     EXPECT_EQ(countInLayout(kMain, "//OROPresetBrowser"), 5);
@@ -555,6 +585,126 @@ TEST_F(EditorLayout, RendersEveryPage) {
         EXPECT_NE(image.pixel(300, 20), image.pixel(300, 286)) << s.file;
         dumpTestImage(image, s.file);
     }
+}
+
+// ---- The lint: every image name a layout uses resolves, and every element the editor looks up
+// is there. It lists what fails and fails when the list is not empty.
+
+struct ImageUse {
+    std::string name;
+    std::string where;
+};
+
+void collectGraphicImages(ZGraphicBase* g, const std::string& where, std::vector<ImageUse>& out) {
+    const std::string here = where + "/" + (g->name().empty() ? std::string(g->className()) : g->name());
+    if (!g->image().empty())
+        out.push_back({g->image(), here});
+    for (ZGraphicBase* child : g->children())
+        collectGraphicImages(child, here, out);
+}
+
+void collectControlImages(ZCtrlBase* c, const std::string& where, std::vector<ImageUse>& out) {
+    const std::string here = where + "/" + (c->name().empty() ? std::string(c->className()) : c->name());
+    for (ZGraphicBase* g : c->graphics().children())
+        collectGraphicImages(g, here, out);
+    for (ZCtrlBase* child : c->children())
+        collectControlImages(child, here, out);
+}
+
+// The values of one attribute in a layout file (xmllint prints them as  Name="value").
+std::vector<std::string> attributeValues(const std::string& layout, const std::string& xpath) {
+    const RunResult r = run("xmllint --xpath " + quote(xpath) + " " + quote(layout));
+    std::vector<std::string> values;
+    for (std::size_t at = r.output.find("=\""); r.status == 0 && at != std::string::npos;
+         at = r.output.find("=\"", at + 1)) {
+        const std::size_t end = r.output.find('"', at + 2);
+        values.push_back(r.output.substr(at + 2, end - at - 2));
+        at = end;
+    }
+    return values;
+}
+
+std::vector<std::string> layoutFiles() {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(ONDEVAR_LAYOUT_DIR))
+        if (entry.path().extension() == ".xml")
+            files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Where an element the editor looks up is missing: "" when it is there.
+std::string whereMissing(OROWindow& window, const LookedUp& row) {
+    if (countInLayout(row.layout, xpathOf(row)) < 1)
+        return "not in " + std::string(row.layout);
+    if (std::string(row.layout).rfind("Page", 0) == 0)
+        return ""; // never read into the window
+    bool buildable = creatable(row.cls);
+    for (const Step& s : chainOf(row.within))
+        buildable = buildable && creatable(s.cls);
+    if (!buildable)
+        return "";
+    ZCtrlBase* in = &window;
+    for (const Step& s : chainOf(row.within)) {
+        in = findControl(in, s.name, s.cls);
+        if (!in)
+            return "its container " + s.name + " " + s.cls + " is not in the built window";
+    }
+    const bool found = row.graphic ? in->graphics().findChild(row.name, row.cls) != nullptr
+                                   : findControl(in, row.name, row.cls) != nullptr;
+    return found ? "" : "not in the built window";
+}
+
+TEST_F(EditorLayout, LintEveryImageResolvesAndNoLookedUpElementIsMissing) {
+    // What an image name can resolve to: the module's images, image files in the resource folder,
+    // images the layouts declare, the built-in "#" images.
+    std::set<std::string> resolvable;
+    for (const auto& entry : resourceIndex("ZIMG"))
+        resolvable.insert(entry.first);
+    CPAutoPtrArray<CPBitmapResource> files;
+    loadImageFolder(std::string(ONDEVAR_LAYOUT_DIR) + "/", "", files);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        resolvable.insert(files[i]->name);
+
+    std::vector<ImageUse> uses;
+    std::vector<std::string> problems;
+    for (const std::string& layout : layoutFiles()) {
+        const std::string file = std::filesystem::path(layout).filename().string();
+        for (const std::string& name : attributeValues(layout, "//ZResources/Image/@UniqueName"))
+            resolvable.insert(name);
+        for (const std::string& path : attributeValues(layout, "//ZResources/Image/@Path"))
+            if (!std::filesystem::exists(std::filesystem::path(ONDEVAR_LAYOUT_DIR) / path))
+                problems.push_back("declared image file " + path + " (" + file + ") does not exist");
+        for (const std::string& name : attributeValues(layout, "//@Image"))
+            uses.push_back({name, file});
+    }
+    collectControlImages(&window(), "window", uses);
+    // The knob binding shows each caption as its pre-rendered image.
+    for (int i = 0; i < OROWindow::kCaptionCount; ++i)
+        if (!window().knobCaption(i).caption.empty())
+            uses.push_back({window().knobCaption(i).imageName(), "caption " + std::to_string(i)});
+
+    std::set<std::string> reported;
+    for (const ImageUse& use : uses) {
+        const bool builtIn = !use.name.empty() && use.name[0] == '#' && CPImageCache::find(use.name) != nullptr;
+        if (!builtIn && !resolvable.count(use.name) && reported.insert(use.name).second)
+            problems.push_back("unresolved image \"" + use.name + "\" (" + use.where + ")");
+    }
+    for (const LookedUp& row : kLookedUp) {
+        const std::string why = whereMissing(window(), row);
+        if (!why.empty())
+            problems.push_back("missing element " + describe(row) + ": " + why);
+    }
+
+    std::string list;
+    for (const std::string& p : problems)
+        list += "\n  " + p;
+    std::set<std::string> names;
+    for (const ImageUse& u : uses)
+        names.insert(u.name);
+    std::printf("layout lint: %zu image uses of %zu names, %zu looked-up elements; %zu problems%s\n", uses.size(),
+                names.size(), std::size(kLookedUp), problems.size(), list.c_str());
+    EXPECT_TRUE(problems.empty()) << list;
 }
 
 } // namespace

@@ -368,10 +368,11 @@ TEST_F(EditorShell, OneBeginAndEndEditPerDragGestureInTheWindow) {
 TEST_F(EditorShell, DeletingTheEffectWithATypedFieldAndNoCloseIsSafe) {
     PluginEditor& editor = make();
     ASSERT_TRUE(editor.open(hostHandle()));
-    auto* field = dynamic_cast<ZCtrlTextEdit*>(editor.editorWindow().findChild("~PresetName", "ZCtrlTextEdit"));
+    // The application field of the presets page (the preset name in the header is read-only).
+    auto* field = dynamic_cast<ZCtrlTextEdit*>(editor.editorWindow().findChild("~PresetApplication", "ZCtrlTextEdit"));
     ASSERT_NE(field, nullptr);
-    inject(CPOSEvent::kButtonPress, editorHandle(), 600, 20, kOSButtonLeft, 0);
-    inject(CPOSEvent::kButtonRelease, editorHandle(), 600, 20, kOSButtonLeft, kButtonLeft);
+    inject(CPOSEvent::kButtonPress, editorHandle(), 100, 154, kOSButtonLeft, 0);
+    inject(CPOSEvent::kButtonRelease, editorHandle(), 100, 154, kOSButtonLeft, kButtonLeft);
     EXPECT_EQ(editor.editorWindow().focus(), field);
     for (char c : std::string("Hall")) {
         VstKeyCode key{c, 0, 0};

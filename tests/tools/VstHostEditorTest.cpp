@@ -184,15 +184,16 @@ TEST_F(HostEditor, AClickAndTypingOnTheXServerReachTheEditorsField) {
     const std::string png = folder.path() + "/typed.png";
     RunningTool tool({"editor", kOndevar, "--seconds", "3", "--png", png});
     ASSERT_TRUE(tool.waitFor("editor open in window")) << tool.output;
-    // The host's window is at the screen's origin: the field lies at (564, 7) to (742, 33).
-    EXPECT_EQ(runProgram({"xdotool", "mousemove", "620", "20", "click", "1"}), 0);
+    // The host's window is at the screen's origin: the presets page's application field lies at
+    // (20, 142) to (296, 166) (the preset name in the header is read-only).
+    EXPECT_EQ(runProgram({"xdotool", "mousemove", "100", "154", "click", "1"}), 0);
     EXPECT_EQ(runProgram({"xdotool", "type", "--delay", "30", "WWWW"}), 0);
     ASSERT_EQ(tool.finish(), 0) << tool.output;
     const ReadPng image = readChunks(readFile(png));
     ASSERT_EQ(image.width, 750u);
     const std::vector<std::uint8_t> raw = inflate(image.idat, (1 + 3 * 750u) * 410u);
     ASSERT_EQ(raw.size(), (1 + 3 * 750u) * 410u);
-    EXPECT_GT(pixelsUnlike(raw, 750, 568, 10, 700, 30, 0x141619u), 20) << "the typed text shows in the field";
+    EXPECT_GT(pixelsUnlike(raw, 750, 24, 146, 292, 162, 0x111316u), 20) << "the typed text shows in the field";
 }
 
 TEST_F(HostEditor, RestoresAChunkBeforeTheEditorOpens) {

@@ -127,17 +127,23 @@ int main(int argc, char** argv) {
             blob += static_cast<char>((n >> (8 * b)) & 0xFF);
         blob += r.name;
         blob += payload;
-        cpp << "// " << r.type << " " << r.name << "\nconst unsigned char kBlob" << i << "[] = {";
+        // A string literal compiles far faster than a list of numbers; the array holds its
+        // terminating zero too, which the record leaves out.
+        cpp << "// " << r.type << " " << r.name << "\nconst unsigned char kBlob" << i << "[" << blob.size()
+            << " + 1] =";
         for (std::size_t k = 0; k < blob.size(); ++k) {
-            if (k % 20 == 0)
-                cpp << "\n   ";
-            cpp << ' ' << static_cast<unsigned>(static_cast<unsigned char>(blob[k])) << ',';
+            if (k % 32 == 0)
+                cpp << (k ? "\"" : "") << "\n    \"";
+            const unsigned v = static_cast<unsigned char>(blob[k]);
+            cpp << '\\' << static_cast<char>('0' + (v >> 6)) << static_cast<char>('0' + ((v >> 3) & 7))
+                << static_cast<char>('0' + (v & 7));
         }
-        cpp << "\n};\n";
+        cpp << (blob.empty() ? " \"\"" : "\"") << ";\n";
     }
     cpp << "const CPResourceRecord kRecords[] = {\n";
     for (std::size_t i = 0; i < resources.size(); ++i)
-        cpp << "    {\"" << resources[i].type << "\", kBlob" << i << ", static_cast<int>(sizeof kBlob" << i << ")},\n";
+        cpp << "    {\"" << resources[i].type << "\", kBlob" << i << ", static_cast<int>(sizeof kBlob" << i
+            << " - 1)},\n";
     if (resources.empty())
         cpp << "    {nullptr, nullptr, 0},\n";
     cpp << "};\n} // namespace\n\n"

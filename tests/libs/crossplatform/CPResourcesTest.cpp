@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -116,16 +117,31 @@ TEST_F(Resources, PackedTableHoldsTheLayoutsAndImagesByPathName) {
     EXPECT_EQ(streamText(s), fileText(ONDEVAR_SOURCE_DIR "/tests/libs/crossplatform/resource-fixture/Pages/PageDelay.xml"));
     ASSERT_TRUE(openResource(s, "Top.xml"));
     EXPECT_EQ(streamText(s), "<Top/>\n");
-    EXPECT_EQ(resourceIndex("ZIMG").count("Placeholder"), 1u);
+    EXPECT_EQ(resourceIndex("ZIMG").count("Knob64Body"), 1u);
 }
 
 TEST_F(Resources, ModuleImagesAreTheGeneratedBlocks) {
     CPAutoPtrArray<CPBitmapResource> images;
     ASSERT_TRUE(loadImageResources(images));
-    ASSERT_EQ(names(images), std::vector<std::string>{"Placeholder"});
-    EXPECT_EQ(images[0]->bitmap->width(), 16);
-    EXPECT_EQ(images[0]->bitmap->pixel(0, 0), 0xFFC0C0C0u);
-    EXPECT_EQ(images[0]->bitmap->pixel(8, 8) >> 24, 0xFFu);
+    const std::vector<std::string> loaded = names(images);
+    EXPECT_EQ(loaded.size(), resourceIndex("ZIMG").size());
+    EXPECT_TRUE(std::is_sorted(loaded.begin(), loaded.end())) << "in the table's name order";
+    const auto at = [&](const std::string& name) -> const CPBitmap* {
+        const auto it = std::find(loaded.begin(), loaded.end(), name);
+        return it == loaded.end() ? nullptr : images[static_cast<std::size_t>(it - loaded.begin())]->bitmap;
+    };
+    // A plain image and a film strip, as the generator draws them.
+    const CPBitmap* led = at("LedOn");
+    ASSERT_NE(led, nullptr);
+    EXPECT_EQ(led->width(), 6);
+    EXPECT_EQ(led->pixel(3, 3), 0xFFF2A541u);
+    EXPECT_EQ(led->pixel(0, 0) >> 24, 0u);
+    const CPBitmap* knob = at("Knob64Body");
+    ASSERT_NE(knob, nullptr);
+    ASSERT_NE(knob->asAnimationBitmap(), nullptr);
+    EXPECT_EQ(knob->asAnimationBitmap()->frames().size(), 65u);
+    EXPECT_EQ(knob->width(), 64);
+    EXPECT_EQ(knob->pixel(32, 32) >> 24, 0xFFu);
 }
 
 TEST_F(Resources, ModuleLayoutStartsAtTheDocument) {
@@ -167,7 +183,7 @@ TEST_F(Resources, ResourceTypeIsTheExtensionInAsciiCapitals) {
     if (!turkishLocale())
         GTEST_SKIP() << "no Turkish single-byte locale";
     CPMemBinaryInputStream s;
-    ASSERT_TRUE(openResource(s, "Placeholder.zimg"));
+    ASSERT_TRUE(openResource(s, "LedOn.zimg"));
     EXPECT_EQ(streamText(s).substr(0, 4), "QKBM");
     EXPECT_EQ(cpAsciiUppered("zimg"), "ZIMG");
     EXPECT_EQ(cpAsciiLowered("ANI"), "ani");
@@ -304,25 +320,23 @@ int runPacker(const TestFolder& folder) {
     return std::system(command.c_str());
 }
 
-// The bytes of the generated array kBlob<index>.
+// The bytes of the generated array kBlob<index>: string literal pieces of three-digit octal
+// escapes, the array declared one longer for the literal's terminating zero.
 std::string generatedBlob(const std::string& cpp, int index) {
-    std::string head = "kBlob" + std::to_string(index) + "[] = {";
-    std::size_t at = cpp.find(head);
+    const std::string head = "const unsigned char kBlob" + std::to_string(index) + "[";
+    const std::size_t at = cpp.find(head);
     if (at == std::string::npos)
         return std::string();
-    std::size_t end = cpp.find("};", at);
+    const long declared = std::strtol(cpp.c_str() + at + head.size(), nullptr, 10);
+    const std::size_t begin = cpp.find("] =", at), end = cpp.find(';', at);
     std::string out;
-    const char* p = cpp.c_str() + at + head.size();
-    while (p < cpp.c_str() + end) {
-        char* next = nullptr;
-        long v = std::strtol(p, &next, 10);
-        if (next == p) {
-            ++p;
-            continue;
+    for (std::size_t i = begin; i + 3 < end; ++i)
+        if (cpp[i] == '\\') {
+            out += static_cast<char>(std::strtol(cpp.substr(i + 1, 3).c_str(), nullptr, 8));
+            i += 3;
         }
-        out += static_cast<char>(v);
-        p = next;
-    }
+    EXPECT_NE(cpp.find(head + std::to_string(declared) + " + 1] ="), std::string::npos);
+    EXPECT_EQ(static_cast<std::size_t>(declared), out.size());
     return out;
 }
 } // namespace

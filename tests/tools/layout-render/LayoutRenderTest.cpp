@@ -71,6 +71,32 @@ TEST(LayoutScript, ReadsStepsAndNamesTheBadLine) {
     }
 }
 
+TEST(LayoutScript, ReadsElementStepsWithTheirPathsNumbersAndWords) {
+    std::vector<LayoutScriptStep> steps;
+    std::string error;
+    ASSERT_TRUE(parseLayoutScript("page A/B\nshow :ZCtrlToolTip # the tip\nvalue A/Knob 0.25\ntext A/B:ZCtrlTextEdit two  words\n"
+                                  "text A/Empty\nfolder A/List some folder\n#\ntext Knob/#Text 35 % #\n",
+                                  steps, error))
+        << error;
+    ASSERT_EQ(steps.size(), 7u);
+    EXPECT_EQ(steps[0].path, "A/B");
+    EXPECT_EQ(steps[1].path, ":ZCtrlToolTip");
+    EXPECT_DOUBLE_EQ(steps[2].number, 0.25);
+    EXPECT_EQ(steps[3].path, "A/B:ZCtrlTextEdit");
+    EXPECT_EQ(steps[3].text, "two words") << "words are joined by one space";
+    EXPECT_EQ(steps[4].text, "");
+    EXPECT_EQ(steps[5].text, "some folder");
+    EXPECT_EQ(steps[6].path, "Knob/#Text") << "a '#' inside a word is no comment";
+    EXPECT_EQ(steps[6].text, "35 %");
+    const char* bad[] = {"page", "page a b", "hide", "value x", "value x y", "value x 1 2", "value x nan", "text", "folder"};
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        steps.clear();
+        EXPECT_FALSE(parseLayoutScript(std::string("move 0 0\n") + text, steps, error));
+        EXPECT_EQ(error.rfind("line 2:", 0), 0u) << error;
+    }
+}
+
 class Tool : public ::testing::Test {
 protected:
     static std::string data(const std::string& name) { return std::string(LAYOUT_RENDER_DATA) + "/" + name; }
@@ -110,6 +136,44 @@ TEST_F(Tool, RendersTheGoldenPictures) {
         EXPECT_TRUE(readChunks(got).crcOk);
         EXPECT_EQ(got, readFile(data(std::string("golden/") + c.golden))) << "differs from golden/" << c.golden;
     }
+}
+
+TEST_F(Tool, ElementStepsShowPagesSetStatesAndTextsUnderARootOfAnyWindowClass) {
+    ASSERT_EQ(run({data("layouts/Pages.xml"), out("before.png")}).exitCode, 0) << "the root need not be ZWindow";
+    const CPOSProcessResult r = run({"--events", data("Pages.events"), data("layouts/Pages.xml"), out("after.png")});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto pixels = [](const std::string& path) {
+        const ReadPng png = readChunks(readFile(path));
+        EXPECT_EQ(png.width, 60u);
+        return inflate(png.idat, (1 + 3 * 60u) * 40u);
+    };
+    const std::vector<std::uint8_t> before = pixels(out("before.png"));
+    const std::vector<std::uint8_t> after = pixels(out("after.png"));
+    struct Spot {
+        std::uint32_t x, y, before, after;
+    };
+    // Within the rounding of the renderer's opacity.
+    const auto near = [](std::uint32_t a, std::uint32_t b) {
+        for (int shift : {16, 8, 0})
+            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 8)
+                return false;
+        return true;
+    };
+    // The page group's page, the button's state, the hidden group, the text.
+    for (const Spot& s : {Spot{10, 10, 0xFF0000, 0x00FF00}, Spot{30, 10, 0x282828, 0x0000FF}, Spot{50, 10, 0x000000, 0xFFFF00}}) {
+        EXPECT_PRED2(near, pngPixel(before, 60, s.x, s.y), s.before) << s.x;
+        EXPECT_PRED2(near, pngPixel(after, 60, s.x, s.y), s.after) << s.x;
+    }
+    int lit = 0;
+    for (std::uint32_t x = 0; x < 60; ++x)
+        for (std::uint32_t y = 20; y < 40; ++y)
+            lit += pngPixel(after, 60, x, y) != 0 ? 1 : 0;
+    EXPECT_GT(lit, 20) << "the text shows, right-aligned as its alignment says";
+    for (std::uint32_t x = 0; x < 30; ++x)
+        for (std::uint32_t y = 20; y < 40; ++y)
+            EXPECT_EQ(pngPixel(after, 60, x, y), 0u) << "not right-aligned at " << x << "," << y;
+    EXPECT_EQ(run({"--events", data("Missing.events"), data("layouts/Pages.xml"), out("x.png")}).exitCode, 1)
+        << "a path that names no element fails the run";
 }
 
 TEST_F(Tool, TheMouseOptionIsAMoveAfterTheEvents) {
