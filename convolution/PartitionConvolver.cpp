@@ -182,7 +182,7 @@ bool PartitionConvolver::allocate(int exponent, int inputs, int irs, int outputs
             f = true;
     _coverage = -1;
     _partitionCount = _quarterCount = _quartersDone = _forwardSteps = _inverseSteps = 0;
-    _completed = false;
+    _completionParts = 0;
     _scheduleFresh = true;
     buildRouting(routingMode);
     buildSchedule();
@@ -219,10 +219,12 @@ void PartitionConvolver::buildSchedule() {
                 sum += fft::stepCost(step, _plan, _fftFloats, false, paired);
             _schedule[++k] = sum;
         }
-    // The completion multiplies the newest spectra with the first partition.
-    sum += kMacPerPoint * _fftLength * routes;
-    if (k < kMaxScheduleItems)
+    // The completion multiplies the newest spectra with the first partition, a quarter of the
+    // spectrum per part.
+    for (int part = 0; part < kCompletionParts && k < kMaxScheduleItems; ++part) {
+        sum += kMacPerPoint * _fftLength * routes / kCompletionParts;
         _schedule[++k] = sum;
+    }
     for (int pair = 0; pair < _outputPairs; ++pair)
         for (int step = 0; step < S && k < kMaxScheduleItems; ++step) {
             sum += fft::stepCost(step, _plan, _fftFloats, true, 2 * pair + 1 < _numOutputs);
@@ -359,7 +361,7 @@ void PartitionConvolver::setIR(int channel, const float* samples) {
 
 void PartitionConvolver::reset() {
     _position = _quartersDone = _forwardSteps = _inverseSteps = 0;
-    _completed = false;
+    _completionParts = 0;
     _scheduleFresh = true;
     for (int c = 0; c < kMaxChannels; ++c) {
         for (float* p : {_inCollect[c], _inConvert[c], _accumulate[c], _outConvert[c], _newest[c], _previous[c],
@@ -449,6 +451,26 @@ void PartitionConvolver::inverseStep(int d) {
         fft::inverse1Step(step, _plan, _fftFloats, _outConvert[a], _work, _twiddles);
 }
 
+// One part of the completion: the first puts the period's input spectra into the delay line, each
+// multiplies one quarter of them with the first partition (the first also whatever older quarters
+// the spread left), and the last hands the sums on. The quarters are independent, so the parts
+// give the very sums of one whole completion.
+void PartitionConvolver::completionPart(int position) {
+    const int part = _completionParts++;
+    if (part == 0) {
+        insertSpectra();
+        _completionStart = position;
+    }
+    multiplyUpTo(4 * (_partitionCount - 1) + part * 4 / kCompletionParts + 4 / kCompletionParts - 1, true);
+    if (_completionParts < kCompletionParts)
+        return;
+    finishAccumulation();
+    _quartersDone = 0;
+    _multiplyBase = _delayHead + 1;
+    _completionPosition = position;
+    _spreadSpan = _half - (position - _completionStart);
+}
+
 void PartitionConvolver::insertSpectra() {
     for (int i = 0; i < _numInputs; ++i)
         std::swap(_inConvert[i], _inSpectra[i][_delayHead]);
@@ -487,39 +509,41 @@ void PartitionConvolver::rotateOutputs() {
 void PartitionConvolver::advance(int position) {
     const int S = _plan.count;
     const int forwardTotal = _inputPairs * S;
-    const int items = forwardTotal + 1 + _outputPairs * S;
+    const int items = forwardTotal + kCompletionParts + _outputPairs * S;
     const bool periodEnd = position >= _half;
     const double goal = _schedule[items] * position / _half;
     bool completedNow = false;
     // An item is done once the period has reached the middle of its share.
-    for (int done = _forwardSteps + (_completed ? 1 : 0) + _inverseSteps; done < items; ++done) {
+    for (int done = _forwardSteps + _completionParts + _inverseSteps; done < items; ++done) {
         if (!periodEnd && 0.5 * (_schedule[done] + _schedule[done + 1]) > goal)
             break;
         if (done < forwardTotal) {
             forwardStep(done);
             ++_forwardSteps;
-        } else if (done == forwardTotal) {
-            insertSpectra();
-            multiplyUpTo(_quarterCount - 1, true);
-            finishAccumulation();
-            _quartersDone = 0;
-            _multiplyBase = _delayHead + 1;
-            _completionPosition = position;
-            _completed = completedNow = true;
+        } else if (done < forwardTotal + kCompletionParts) {
+            completionPart(position);
+            completedNow = _completionParts == kCompletionParts;
         } else {
-            inverseStep(done - forwardTotal - 1);
+            inverseStep(done - forwardTotal - kCompletionParts);
             ++_inverseSteps;
         }
     }
     if (!completedNow && _quarterCount > 4) {
-        // The partitions but the first are spread evenly from one completion to the next; the
-        // first waits for the completion, which needs the newest spectra.
-        const int h1 = _half - 1;
-        const int q =
-            static_cast<int>(static_cast<int64_t>((_half - _completionPosition + position - 2) % h1) *
-                             (_quarterCount - 4) / h1);
-        multiplyUpTo(q, false);
+        // The partitions but the first are spread evenly from one completion to the first part
+        // of the next; the first partition waits for the completion, which needs the newest
+        // spectra.
+        multiplyUpTo(spreadTarget(position), false);
     }
+}
+
+// The last older quarter the spread should have multiplied at this position: the first just after
+// a completion, all of them (quarterCount - 4) by the first part of the next completion, which
+// comes _spreadSpan positions after it.
+int PartitionConvolver::spreadTarget(int position) const {
+    const int64_t since =
+        ((static_cast<int64_t>(position) - _completionPosition - 1) % _half + _half) % _half;
+    const int64_t span = std::max(_spreadSpan - 1, 1);
+    return static_cast<int>(std::min(since, span) * (_quarterCount - 4) / span);
 }
 
 // The older partitions are multiplied from one completion to the next. The first period after a
@@ -530,18 +554,22 @@ void PartitionConvolver::advance(int position) {
 // spectra of the cleared delay line, so they add nothing.
 void PartitionConvolver::startSchedule() {
     const int forwardTotal = _inputPairs * _plan.count;
-    const int items = forwardTotal + 1 + _outputPairs * _plan.count;
-    int at = _half;
+    const int completed = forwardTotal + kCompletionParts;
+    const int items = completed + _outputPairs * _plan.count;
+    // Where the first and the last part of the completion fall.
+    int first = _half, last = _half;
     if (_schedule[items] > 0.0) {
-        const double mid = 0.5 * (_schedule[forwardTotal] + _schedule[forwardTotal + 1]);
-        at = static_cast<int>(std::ceil(mid * _half / _schedule[items]));
+        const auto at = [&](int item) {
+            const double mid = 0.5 * (_schedule[item] + _schedule[item + 1]);
+            return std::clamp(static_cast<int>(std::ceil(mid * _half / _schedule[items])), 1, _half);
+        };
+        first = at(forwardTotal);
+        last = at(completed - 1);
     }
-    _completionPosition = std::clamp(at, 1, _half);
-    if (_quarterCount > 4 && _half > 1) {
-        const int64_t h1 = _half - 1;
-        const int64_t r = ((static_cast<int64_t>(_half) - _completionPosition - 2) % h1 + h1) % h1;
-        _quartersDone = static_cast<int>(r * (_quarterCount - 4) / h1);
-    }
+    _completionPosition = last;
+    _spreadSpan = _half - (last - first);
+    if (_quarterCount > 4)
+        _quartersDone = spreadTarget(0);
 }
 
 // Inputs are collected for the transforms that take them: a pair packed into the first one's
@@ -583,7 +611,7 @@ void PartitionConvolver::spread(bool replace, int frames, float** inputs, float*
             for (int i = 0; i < kMaxChannels; ++i)
                 std::swap(_inCollect[i], _inConvert[i]);
             _forwardSteps = 0;
-            _completed = false;
+            _completionParts = 0;
             _position = 0;
             rotateOutputs();
         }

@@ -80,6 +80,8 @@ private:
     void multiplyAccumulate(int input, int ir, int output, int slot, int partition, int r0, int r1);
     void forwardStep(int d);
     void inverseStep(int d);
+    void completionPart(int position);
+    int spreadTarget(int position) const;
     void insertSpectra();
     void finishAccumulation();
     void rotateOutputs();
@@ -128,10 +130,13 @@ private:
     bool _firstWrite[kMaxChannels][4] = {};
     int32_t _forwardSteps = 0;
     int32_t _inverseSteps = 0;
-    bool _completed = false; // spread manner: this period's input spectra are in the delay line
+    // Spread manner: the completion comes in parts, so that its multiply is not one block's work;
+    // the count done this period (all of them once the input spectra are in the delay line).
+    static constexpr int kCompletionParts = 4;
+    int32_t _completionParts = 0;
     // Spread manner: the period's work in order (forward steps, the completion with its multiply,
     // inverse steps) as cumulative estimated cost, so that each call does its share by cost.
-    static constexpr int kMaxScheduleItems = 4 * 32 + 1 + 4 * 32;
+    static constexpr int kMaxScheduleItems = 4 * 32 + kCompletionParts + 4 * 32;
     double _schedule[kMaxScheduleItems + 1] = {};
     float _scale = 1.0f;
     int32_t _latency = 0;
@@ -142,7 +147,9 @@ private:
     float** _inSpectra[kMaxChannels] = {};
     int32_t _delayHead = 0;
     int32_t _multiplyBase = 0;
-    int32_t _completionPosition = 0;
+    int32_t _completionPosition = 0; // where the last completion ended
+    int32_t _completionStart = 0;    // where its first part came
+    int32_t _spreadSpan = 0;         // positions from the end of a completion to the next one's first part
     // Set by a set-up or reset: the next period is the first, with an all-silent delay line.
     bool _scheduleFresh = true;
     fft::StepPlan _plan;

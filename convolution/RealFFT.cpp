@@ -192,8 +192,10 @@ template <bool Inverse> void blockFFT(float* a, int m, const Twiddles& t) {
 // Bit-reversal permutation of the points. An index of 2b + mid bits (mid 0 or 1) is read as a high
 // part h and a low part l of b bits each around the middle bit m; its reversal is (rev l, m, rev h).
 // Writing l = rev l', the pairs to swap are (h, m, rev l') and (l', m, rev h) for every l' > h, so
-// the loops visit each swap once, without tests.
-void bitReverse(float* a, int points) {
+// the loops visit each swap once, without tests. Part `part` of `parts` takes the rows (m, h) whose
+// swaps start in that share of all swaps; every swap moves its own two points, so the parts run in
+// turn make exactly the swaps of the whole permutation.
+void bitReverse(float* a, int points, int part = 0, int parts = 1) {
     int bits = 0;
     while ((1 << bits) < points)
         ++bits;
@@ -206,9 +208,16 @@ void bitReverse(float* a, int points) {
         rev[v] = (rev[v >> 1] >> 1) | ((v & 1) << (b - 1));
     char* p = reinterpret_cast<char*>(a); // one complex point is 8 bytes, moved as a whole
     const int highShift = b + mid;
+    const int64_t total = static_cast<int64_t>(mid + 1) * side * (side - 1) / 2;
+    int64_t before = 0; // swaps of the rows before this one
     for (int m = 0; m <= mid; ++m) {
         const int middle = m << b;
         for (int h = 0; h < side; ++h) {
+            const int64_t row = side - 1 - h;
+            const bool mine = before * parts / total == part;
+            before += row;
+            if (!mine)
+                continue;
             char* rowI = p + 8 * ((h << highShift) | middle);
             const int tailJ = middle | rev[h];
             for (int lp = h + 1; lp < side; ++lp) {
@@ -233,10 +242,16 @@ template <bool Inverse> void leaf(float* a, int leafIndex, const StepPlan& plan,
         blockFFT<Inverse>(base + 2 * s * sub, sub, t);
 }
 
+// The last step of the complex transform's traversal.
+inline int lastComplexStep(const StepPlan& plan) {
+    return 9 + plan.levels + plan.reverseSteps;
+}
+
 // Step `rel` of the tree traversal of the complex transform of n floats:
 // 0 the first pass; 1..L the passes over the last block of each level; 1 + L the last leaf;
 // 5..12 the remaining leaves in eight chunks, each leaf preceded by the passes of the blocks it is
-// the last leaf of; 10 + L the bit reversal (after a chunk sharing the step).
+// the last leaf of; 10 + L .. 10 + L + R - 1 the bit reversal in R parts (after a chunk sharing
+// the first of them).
 template <bool Inverse>
 void complexStep(int rel, const StepPlan& plan, int n, float* a, int* work, float* w) {
     prepare(n, work, w);
@@ -271,8 +286,8 @@ void complexStep(int rel, const StepPlan& plan, int n, float* a, int* work, floa
             leaf<Inverse>(a, b, plan, t);
         }
     }
-    if (rel == 10 + levels)
-        bitReverse(a, points);
+    if (rel >= 10 + levels && rel < 10 + levels + plan.reverseSteps)
+        bitReverse(a, points, rel - 10 - levels, plan.reverseSteps);
 }
 
 template <bool Inverse> void complexFull(int n, float* a, int* work, float* w) {
@@ -280,7 +295,7 @@ template <bool Inverse> void complexFull(int n, float* a, int* work, float* w) {
         return;
     if (n >= 1024) {
         const StepPlan plan = stepPlan(n);
-        for (int rel = 0; rel <= 10 + plan.levels; ++rel)
+        for (int rel = 0; rel <= lastComplexStep(plan); ++rel)
             complexStep<Inverse>(rel, plan, n, a, work, w);
         return;
     }
@@ -390,7 +405,10 @@ StepPlan stepPlan(int n) {
         ++levels;
     }
     plan.levels = levels;
-    plan.count = levels + 15;
+    // The bit reversal of the large transforms is the dearest single piece of work: it is cut in
+    // four (it is a step of its own from three levels on).
+    plan.reverseSteps = levels >= 3 ? 4 : 1;
+    plan.count = levels + 14 + plan.reverseSteps;
     plan.leafCount = n / m - 1;
     plan.leafFloats = m;
     return plan;
@@ -440,34 +458,34 @@ double complexStepCost(int rel, const StepPlan& plan, int n) {
             cost += kLeafPerPoint * leafPoints;
         }
     }
-    if (rel == 10 + levels)
-        cost += kBitReversePerPoint * points;
+    if (rel >= 10 + levels && rel < 10 + levels + plan.reverseSteps)
+        cost += kBitReversePerPoint * points / plan.reverseSteps;
     return cost;
 }
 
 } // namespace
 
 double stepCost(int step, const StepPlan& plan, int n, bool inverse, bool pair) {
-    const int levels = plan.levels;
+    const int last = lastComplexStep(plan);
     const double points = n / 2;
     double cost = 0.0;
     if (!inverse) {
         if (step == 0 && pair)
             cost += kPackPerPoint * points;
-        if (step >= 1 && step <= 11 + levels)
+        if (step >= 1 && step <= last + 1)
             cost += complexStepCost(step - 1, plan, n);
-        if (step == 12 + levels && pair)
+        if (step == last + 2 && pair)
             cost += kSeparatePerPoint * points;
-        if (step == 13 + levels || (step == 14 + levels && pair))
+        if (step == last + 3 || (step == last + 4 && pair))
             cost += kGroupPerPoint * points;
     } else {
         if (step == 0 || (step == 1 && pair))
             cost += kUngroupPerPoint * points;
         if (step == 2 && pair)
             cost += kCombinePerPoint * points;
-        if (step >= 3 && step <= 13 + levels)
+        if (step >= 3 && step <= last + 3)
             cost += complexStepCost(step - 3, plan, n);
-        if (step == 14 + levels && pair)
+        if (step == last + 4 && pair)
             cost += kUnpackPerPoint * points;
     }
     return cost;
@@ -534,46 +552,46 @@ void inverse1(int n, float* a, int* work, float* w) {
 }
 
 void forward2Step(int step, const StepPlan& plan, int n, float* a, float* b, int* work, float* w) {
-    const int levels = plan.levels;
+    const int last = lastComplexStep(plan);
     if (step == 0)
         pack(n, a, b);
-    if (step >= 1 && step <= 11 + levels)
+    if (step >= 1 && step <= last + 1)
         complexStep<false>(step - 1, plan, n, a, work, w);
-    if (step == 12 + levels)
+    if (step == last + 2)
         separate(n, a, b);
-    if (step == 13 + levels)
+    if (step == last + 3)
         group(a, n);
-    if (step == 14 + levels)
+    if (step == last + 4)
         group(b, n);
 }
 
 void forward1Step(int step, const StepPlan& plan, int n, float* a, int* work, float* w) {
-    const int levels = plan.levels;
-    if (step >= 1 && step <= 11 + levels)
+    const int last = lastComplexStep(plan);
+    if (step >= 1 && step <= last + 1)
         complexStep<false>(step - 1, plan, n, a, work, w);
-    if (step == 13 + levels)
+    if (step == last + 3)
         group(a, n);
 }
 
 void inverse2Step(int step, const StepPlan& plan, int n, float* a, float* b, int* work, float* w) {
-    const int levels = plan.levels;
+    const int last = lastComplexStep(plan);
     if (step == 0)
         ungroup(a, n);
     if (step == 1)
         ungroup(b, n);
     if (step == 2)
         combine(n, a, b);
-    if (step >= 3 && step <= 13 + levels)
+    if (step >= 3 && step <= last + 3)
         complexStep<true>(step - 3, plan, n, a, work, w);
-    if (step == 14 + levels)
+    if (step == last + 4)
         unpack(n, a, b);
 }
 
 void inverse1Step(int step, const StepPlan& plan, int n, float* a, int* work, float* w) {
-    const int levels = plan.levels;
+    const int last = lastComplexStep(plan);
     if (step == 0)
         ungroup(a, n);
-    if (step >= 3 && step <= 13 + levels)
+    if (step >= 3 && step <= last + 3)
         complexStep<true>(step - 3, plan, n, a, work, w);
 }
 

@@ -17,6 +17,7 @@ struct StepPlan {
     int levels = 0;    // radix-4 levels between the first pass and the leaves
     int leafCount = 0; // leaves besides the last one
     int leafFloats = 0;
+    int reverseSteps = 1; // steps the bit reversal is cut into
 };
 StepPlan stepPlan(int n);
 

@@ -389,6 +389,8 @@ BENCHMARK(BM_EvenCost)
     ->Args({3, 44100, 128, 1})
     ->Args({3, 44100, 256, 1})
     ->Args({10, 96000, 1024, 1})
+    ->Args({3, 176400, 64, 0})
+    ->Args({3, 176400, 64, 1})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 

@@ -247,8 +247,8 @@ TEST(RealFFT, GroupThenUngroupRestoresTheFullSymmetricSpectrum) {
 TEST(RealFFT, StepCounts) {
     struct Row {
         int n, steps, leafCount;
-    } rows[] = {{1024, 16, 3},  {2048, 16, 3},   {4096, 17, 15},
-                {8192, 17, 15}, {16384, 18, 63}, {32768, 18, 63}};
+    } rows[] = {{1024, 16, 3},   {2048, 16, 3},   {4096, 17, 15},  {8192, 17, 15},
+                {16384, 21, 63}, {32768, 21, 63}, {65536, 22, 255}};
     for (const Row& r : rows) {
         const fft::StepPlan plan = fft::stepPlan(r.n);
         EXPECT_EQ(plan.count, r.steps) << r.n;
@@ -257,7 +257,7 @@ TEST(RealFFT, StepCounts) {
 }
 
 TEST(RealFFT, SteppedTransformsEqualTheFullOnesBitForBit) {
-    for (int n = 1024; n <= 32768; n *= 2) {
+    for (int n = 1024; n <= 65536; n *= 2) {
         SCOPED_TRACE(n);
         const int points = n / 2;
         const fft::StepPlan plan = fft::stepPlan(n);
