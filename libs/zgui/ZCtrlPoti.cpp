@@ -124,16 +124,30 @@ void ZCtrlPoti::mouseMove(ZMouseEvent& e) {
         anchorAt(e);
         return;
     }
-    const int w = width();
-    const int h = height();
+    // The knob turns around its drawn body ("Animation") where it has one: a caption above the
+    // body would otherwise move the centre off the knob the user grabs.
+    int left = 0;
+    int top = 0;
+    int w = width();
+    int h = height();
+    if (ZGraphicBase* body = _graphics.childByNameAndClass("Animation", "ZGraphicAnimation")) {
+        if (body->width() > 0 && body->height() > 0) {
+            left = body->x();
+            top = body->y();
+            w = body->width();
+            h = body->height();
+        }
+    }
+    const int x = e.localX - left;
+    const int y = e.localY - top;
     if (mode == 0 && !shift) {
-        const double a = angleOf(e.localX, e.localY, w, h);
+        const double a = angleOf(x, y, w, h);
         if (a >= kPi / 4.0 && a <= 7.0 * kPi / 4.0)
             changeValue(static_cast<float>((a - kPi / 4.0) * kValuePerRadian));
         else
             changeValue(_value > 0.5f ? 1.0f : 0.0f);
     } else if (mode == 0 || mode == 1) {
-        double d = angleOf(e.localX, e.localY, w, h) - angleOf(_anchorX, _anchorY, w, h);
+        double d = angleOf(x, y, w, h) - angleOf(_anchorX - left, _anchorY - top, w, h);
         if (d > kPi)
             d -= 2.0 * kPi;
         else if (d < -kPi)

@@ -371,6 +371,44 @@ TEST_F(Knob, AWindowWithItsOwnModeDragsItsKnobsInIt) {
     other->release();
 }
 
+TEST_F(Knob, ACaptionedKnobTurnsAroundItsDrawnBody) {
+    // A 70 x 70 control whose body is a 50 x 50 strip below a 20 px caption band: the body's
+    // centre (35, 45) is the centre of turning, not the control's (35, 35).
+    CPAnimationBitmap strip;
+    for (int i = 0; i < 3; ++i) {
+        auto* frame = new CPBitmap();
+        frame->resize(50, 50);
+        frame->fill(0xFF000000u);
+        strip.frames().push_back(frame);
+    }
+    CPImage film;
+    film.setBitmap(strip);
+    CachedFixture cached("CaptionedBody", film);
+    ZGraphicAnimation* body = addAnimation(knob, "Animation", cached.name);
+    body->setPosition(ZPoint(10, 20));
+    ASSERT_EQ(body->width(), 50);
+    struct Case {
+        int x, y;
+        float value;
+    };
+    const Case cases[] = {
+        {10, 45, 1.0f / 6.0f}, // level with the body's centre on the left: a quarter turn in
+        {35, 20, 0.5f},        // straight above the body's centre
+        {60, 45, 5.0f / 6.0f}, // on the right
+    };
+    for (const Case& c : cases) {
+        knob->setValue(0.0f);
+        down(c.x, c.y);
+        up(c.x, c.y);
+        EXPECT_NEAR(knob->value(), c.value, 1e-5) << c.x << "," << c.y;
+    }
+    // A press below the body's centre is in the gap and keeps to the nearer end.
+    knob->setValue(0.3f);
+    down(35, 68);
+    up(35, 68);
+    EXPECT_EQ(knob->value(), 0.0f);
+}
+
 TEST_F(Knob, ButtonEventsItDoesNotHandleReachTheParent) {
     down(20, 30);
     EXPECT_EQ(win->focus(), knob);
