@@ -90,6 +90,10 @@ void OROPresetBrowser::finishLoad() {
                 b->hide();
         }
     }
+    // A model browser without a root of its own opens on the factory models, with its Factory
+    // button lit, rather than as an empty list with neither button on.
+    if (_rootPath.empty() && !_hdirPath.empty())
+        showHDirFolder();
     // The list's column fits the panel from the start, not only after the first resize.
     OROBrowserPanel::fitList(this);
 }

@@ -99,6 +99,10 @@ TEST_F(PresetBrowser, ModelBrowserFollowsItsFolderButtons) {
     EXPECT_TRUE(visible("~UserButton"));
     auto* group = dynamic_cast<ZCtrlButtonGroup*>(win->findChild("Folders", "ZCtrlButtonGroup"));
     ASSERT_NE(group, nullptr);
+    // It opens on the factory models with the factory button lit, and says nothing.
+    EXPECT_EQ(folder(), "@/Models/");
+    EXPECT_EQ(rows(), (Lines{"f1", "F2"}));
+    EXPECT_EQ(group->value(), 0);
 
     const struct {
         const char* step;
