@@ -53,16 +53,16 @@ constexpr unsigned int black = 0xFF000000u;
 using Draw = std::function<void(ImageCanvas&, int)>;
 
 // Table rows: a plain image, a nine-part image with its cuts, a film strip of kKnobFrames square frames.
-ImageSpec plain(const std::string& name, int width, int height, const std::string& use, Draw draw) {
+ImageEntry plain(const std::string& name, int width, int height, const std::string& use, Draw draw) {
     return {name, width, height, 1, {}, use, std::move(draw)};
 }
 
-ImageSpec ninePart(const std::string& name, int width, int height, Cuts cuts, const std::string& use,
+ImageEntry ninePart(const std::string& name, int width, int height, Cuts cuts, const std::string& use,
                    Draw draw) {
     return {name, width, height, 1, cuts, use, std::move(draw)};
 }
 
-ImageSpec strip(const std::string& name, int size, const std::string& use, Draw draw) {
+ImageEntry strip(const std::string& name, int size, const std::string& use, Draw draw) {
     return {name, size, size, kKnobFrames, {}, use, std::move(draw)};
 }
 
@@ -87,7 +87,7 @@ void face(ImageCanvas& c, double r, unsigned int fill, unsigned int border, doub
 }
 
 // A nine-part face image of radius r: the corners and a 2 px tiled middle.
-ImageSpec ninePartFace(const std::string& name, int r, unsigned int fill, unsigned int border,
+ImageEntry ninePartFace(const std::string& name, int r, unsigned int fill, unsigned int border,
                        const std::string& use, int inset = 0) {
     const int cut = r + 1 + inset;
     const int size = 2 * cut + 2;
@@ -155,7 +155,7 @@ void drawKnobShadow(ImageCanvas& c, const KnobGeometry& g) {
 
 // The generic knobs (withGenericParts) also have the pan track and the hover strips; the in/out
 // knobs show a value pill on hover instead.
-void addKnobImages(std::vector<ImageSpec>& out, int size, bool withGenericParts) {
+void addKnobImages(std::vector<ImageEntry>& out, int size, bool withGenericParts) {
     const KnobGeometry g(size);
     const std::string p = "Knob" + std::to_string(size);
     const int body = static_cast<int>(std::ceil(2 * g.bodyRadius));
@@ -293,13 +293,13 @@ void drawIcon(ImageCanvas& c, const std::string& icon, unsigned int col) {
     }
 }
 
-ImageSpec iconImage(const std::string& name, const std::string& icon, unsigned int col,
+ImageEntry iconImage(const std::string& name, const std::string& icon, unsigned int col,
                     const std::string& use) {
     return {name, 12, 12, 1, {}, use, [=](ImageCanvas& c, int) { drawIcon(c, icon, col); }};
 }
 
 // A 26 x 12 format badge of the audio browser: a thin frame with the format's letters.
-ImageSpec badgeImage(const std::string& name, const std::string& letters) {
+ImageEntry badgeImage(const std::string& name, const std::string& letters) {
     return {name, 26, 12, 1, {}, "audio file icon (format badge)", [=](ImageCanvas& c, int) {
                 c.fill(rectOutline(0.5, 0.5, 25, 11, 2, 1), colour::textLow);
                 c.text(13, 9, letters, TextStyle{9, true, colour::textLow}, 0.5);
@@ -358,7 +358,7 @@ void drawProcessPill(ImageCanvas& c) {
 // A knob caption pre-rendered as its ZGraphicText renders a text (same font, size and box): white
 // glyphs whose alpha is the coverage, so that the caption graphic's fill style colours the image
 // exactly as it colours the text.
-ImageSpec captionImage(const std::string& caption) {
+ImageEntry captionImage(const std::string& caption) {
     OROKnobCaption entry;
     entry.caption = caption;
     // The only caption wider than its 75 px plate at 11 px is set at 10 px.
@@ -383,8 +383,8 @@ ImageSpec captionImage(const std::string& caption) {
             }};
 }
 
-std::vector<ImageSpec> buildCatalog() {
-    std::vector<ImageSpec> out;
+std::vector<ImageEntry> buildCatalog() {
+    std::vector<ImageEntry> out;
     addKnobImages(out, 64, true);
     addKnobImages(out, 56, false);
     out.push_back(ninePart("ValuePill", 17, 15, {8, 7, 8, 7}, "in/out knob \"Hover\": pill behind #Text",
@@ -469,7 +469,7 @@ std::vector<ImageSpec> buildCatalog() {
     // combo boxes and drop-down lists
     const auto combo = [](const std::string& name, unsigned int fill, unsigned int border,
                           const std::string& use) {
-        return ImageSpec{name, 32, 12, 1, {5, 5, 24, 5}, use, [=](ImageCanvas& c, int) {
+        return ImageEntry{name, 32, 12, 1, {5, 5, 24, 5}, use, [=](ImageCanvas& c, int) {
                              face(c, 4, fill, border);
                              c.fill(roundRect(c.width() - 23, 5, 1, c.height() - 10, 0), colour::border);
                          }};
@@ -605,24 +605,24 @@ const std::vector<std::string>& knobCaptionTexts() {
     return captions;
 }
 
-const std::vector<ImageSpec>& imageCatalog() {
-    static const std::vector<ImageSpec> catalog = buildCatalog();
+const std::vector<ImageEntry>& imageCatalog() {
+    static const std::vector<ImageEntry> catalog = buildCatalog();
     return catalog;
 }
 
-std::unique_ptr<CPBitmap> renderImage(const ImageSpec& spec) {
-    auto drawFrame = [&spec](int frame, CPBitmap& into) {
-        ImageCanvas canvas(spec.width, spec.height);
-        spec.draw(canvas, frame);
+std::unique_ptr<CPBitmap> renderImage(const ImageEntry& entry) {
+    auto drawFrame = [&entry](int frame, CPBitmap& into) {
+        ImageCanvas canvas(entry.width, entry.height);
+        entry.draw(canvas, frame);
         canvas.toBitmap(into);
     };
-    if (spec.frames <= 1) {
+    if (entry.frames <= 1) {
         auto bitmap = std::make_unique<CPBitmap>();
         drawFrame(0, *bitmap);
         return bitmap;
     }
     auto strip = std::make_unique<CPAnimationBitmap>();
-    for (int f = 0; f < spec.frames; ++f) {
+    for (int f = 0; f < entry.frames; ++f) {
         auto frame = std::make_unique<CPBitmap>();
         drawFrame(f, *frame);
         strip->frames().push_back(frame.release());

@@ -22,7 +22,7 @@ struct Cuts {
     bool ninePart() const { return left || top || right || bottom; }
 };
 
-struct ImageSpec {
+struct ImageEntry {
     std::string name;
     int width;
     int height;
@@ -37,12 +37,12 @@ constexpr int kKnobFrames = 65;
 double knobFrameAngle(int frame);
 
 // Every image, in a fixed order; names are unique.
-const std::vector<ImageSpec>& imageCatalog();
+const std::vector<ImageEntry>& imageCatalog();
 
 // The texts of the knob captions that have a pre-rendered image "TParam..." (duplicates removed).
 const std::vector<std::string>& knobCaptionTexts();
 
 // Draws the image: a CPBitmap, or a CPAnimationBitmap showing frame 0 for a film strip.
-std::unique_ptr<CPBitmap> renderImage(const ImageSpec& spec);
+std::unique_ptr<CPBitmap> renderImage(const ImageEntry& entry);
 
 } // namespace imagegen

@@ -42,9 +42,9 @@ std::string cutsText(const imagegen::Cuts& c) {
 }
 
 int listImages() {
-    for (const imagegen::ImageSpec& spec : imagegen::imageCatalog())
-        std::cout << spec.name << '\t' << spec.width << '\t' << spec.height << '\t' << spec.frames << '\t'
-                  << cutsText(spec.cuts) << '\t' << spec.use << '\n';
+    for (const imagegen::ImageEntry& entry : imagegen::imageCatalog())
+        std::cout << entry.name << '\t' << entry.width << '\t' << entry.height << '\t' << entry.frames << '\t'
+                  << cutsText(entry.cuts) << '\t' << entry.use << '\n';
     return std::cout.flush() ? 0 : 1;
 }
 
@@ -52,10 +52,10 @@ int writeImages(const std::filesystem::path& folder, const std::string& stampFil
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::remove_all(folder, ec);
-    for (const imagegen::ImageSpec& spec : imagegen::imageCatalog()) {
-        const fs::path file = folder / (spec.name + ".ZIMG");
+    for (const imagegen::ImageEntry& entry : imagegen::imageCatalog()) {
+        const fs::path file = folder / (entry.name + ".ZIMG");
         fs::create_directories(file.parent_path(), ec);
-        if (!imagegen::renderImage(spec)->saveFile(file.string())) {
+        if (!imagegen::renderImage(entry)->saveFile(file.string())) {
             std::cerr << "cannot write " << file << "\n";
             return 1;
         }
@@ -95,10 +95,10 @@ private:
 };
 
 // The frames a look shows of a film strip.
-std::vector<int> shownFrames(const imagegen::ImageSpec& spec) {
-    if (spec.frames <= 1)
+std::vector<int> shownFrames(const imagegen::ImageEntry& entry) {
+    if (entry.frames <= 1)
         return {0};
-    const int last = spec.frames - 1;
+    const int last = entry.frames - 1;
     return {0, last / 8, last / 4, last / 2, 3 * last / 4, last};
 }
 
@@ -108,7 +108,7 @@ const CPBitmap& frameOf(const CPBitmap& bitmap, int frame) {
 }
 
 struct Cell {
-    const imagegen::ImageSpec* spec;
+    const imagegen::ImageEntry* entry;
     std::unique_ptr<CPBitmap> bitmap;
 };
 
@@ -117,7 +117,7 @@ struct Cell {
 bool writeKnobPreview(const std::vector<Cell>& cells, const std::filesystem::path& file) {
     const auto find = [&](const std::string& name) -> const CPBitmap* {
         for (const Cell& c : cells)
-            if (c.spec->name == name)
+            if (c.entry->name == name)
                 return c.bitmap.get();
         return nullptr;
     };
@@ -152,7 +152,7 @@ bool writeKnobPreview(const std::vector<Cell>& cells, const std::filesystem::pat
 }
 
 // The cells the filter takes at the scale, in rows wrapped at a fixed width.
-bool writeSheet(const std::vector<Cell>& cells, const std::function<bool(const imagegen::ImageSpec&)>& take,
+bool writeSheet(const std::vector<Cell>& cells, const std::function<bool(const imagegen::ImageEntry&)>& take,
                 int scale, const std::filesystem::path& file) {
     constexpr int kSheetWidth = 1800, kGap = 12;
     int x = kGap, y = kGap, rowHeight = 0;
@@ -162,10 +162,10 @@ bool writeSheet(const std::vector<Cell>& cells, const std::function<bool(const i
     };
     std::vector<Placement> placements;
     for (const Cell& cell : cells) {
-        if (!take(*cell.spec))
+        if (!take(*cell.entry))
             continue;
-        for (int frame : shownFrames(*cell.spec)) {
-            const int w = cell.spec->width * scale, h = cell.spec->height * scale;
+        for (int frame : shownFrames(*cell.entry)) {
+            const int w = cell.entry->width * scale, h = cell.entry->height * scale;
             if (x + w + kGap > kSheetWidth && x > kGap) {
                 x = kGap;
                 y += rowHeight + kGap;
@@ -186,15 +186,15 @@ int writePngs(const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     std::vector<Cell> cells;
-    for (const imagegen::ImageSpec& spec : imagegen::imageCatalog())
-        cells.push_back({&spec, imagegen::renderImage(spec)});
+    for (const imagegen::ImageEntry& entry : imagegen::imageCatalog())
+        cells.push_back({&entry, imagegen::renderImage(entry)});
 
     for (const Cell& cell : cells) {
-        const std::vector<int> frames = shownFrames(*cell.spec);
-        Picture picture(cell.spec->width * static_cast<int>(frames.size()), cell.spec->height, kBackground);
+        const std::vector<int> frames = shownFrames(*cell.entry);
+        Picture picture(cell.entry->width * static_cast<int>(frames.size()), cell.entry->height, kBackground);
         for (std::size_t i = 0; i < frames.size(); ++i)
-            picture.place(frameOf(*cell.bitmap, frames[i]), static_cast<int>(i) * cell.spec->width, 0, 1);
-        const std::filesystem::path file = folder / (cell.spec->name + ".png");
+            picture.place(frameOf(*cell.bitmap, frames[i]), static_cast<int>(i) * cell.entry->width, 0, 1);
+        const std::filesystem::path file = folder / (cell.entry->name + ".png");
         std::filesystem::create_directories(file.parent_path(), ec);
         if (!picture.write(file.string())) {
             std::cerr << "cannot write " << file << "\n";
@@ -203,8 +203,8 @@ int writePngs(const std::filesystem::path& folder) {
     }
 
     // All images at 3x; the small ones again at 8x.
-    const auto all = [](const imagegen::ImageSpec&) { return true; };
-    const auto small = [](const imagegen::ImageSpec& spec) { return spec.width <= 32 && spec.height <= 32; };
+    const auto all = [](const imagegen::ImageEntry&) { return true; };
+    const auto small = [](const imagegen::ImageEntry& entry) { return entry.width <= 32 && entry.height <= 32; };
     if (!writeSheet(cells, all, kSheetScale, folder / "sheet.png") ||
         !writeSheet(cells, small, 8, folder / "small.png") ||
         !writeKnobPreview(cells, folder / "knobs.png")) {

@@ -34,12 +34,12 @@ double alphaSum(const ImageCanvas& c) {
     return sum;
 }
 
-const ImageSpec& spec(const std::string& name) {
-    for (const ImageSpec& s : imageCatalog())
+const ImageEntry& entry(const std::string& name) {
+    for (const ImageEntry& s : imageCatalog())
         if (s.name == name)
             return s;
     ADD_FAILURE() << "no image " << name;
-    static const ImageSpec none{"", 1, 1, 1, {}, "", [](ImageCanvas&, int) {}};
+    static const ImageEntry none{"", 1, 1, 1, {}, "", [](ImageCanvas&, int) {}};
     return none;
 }
 
@@ -140,7 +140,7 @@ TEST(ImageCanvas, BlurSpreadsButKeepsTheTotal) {
 
 TEST(ImageCatalog, NamesAreUniqueAndSizesAndCutsFitTheirImages) {
     std::set<std::string> names;
-    for (const ImageSpec& s : imageCatalog()) {
+    for (const ImageEntry& s : imageCatalog()) {
         EXPECT_TRUE(names.insert(s.name).second) << s.name << " twice";
         EXPECT_FALSE(s.name.empty());
         EXPECT_EQ(s.name.find_first_of(" \\:*?\"<>|"), std::string::npos)
@@ -162,7 +162,7 @@ TEST(ImageCatalog, NamesAreUniqueAndSizesAndCutsFitTheirImages) {
 }
 
 TEST(ImageCatalog, EveryImageDrawsAtItsSizeAndNoneIsBlank) {
-    for (const ImageSpec& s : imageCatalog()) {
+    for (const ImageEntry& s : imageCatalog()) {
         const std::unique_ptr<CPBitmap> b = renderImage(s);
         ASSERT_EQ(b->width(), s.width) << s.name;
         ASSERT_EQ(b->height(), s.height) << s.name;
@@ -189,7 +189,7 @@ TEST(ImageCatalog, EveryImageDrawsAtItsSizeAndNoneIsBlank) {
 
 TEST(ImageCatalog, NinePartImagesTileUniformly) {
     // The tiled middle rows and columns must repeat: each is equal to its neighbour.
-    for (const ImageSpec& s : imageCatalog()) {
+    for (const ImageEntry& s : imageCatalog()) {
         if (!s.cuts.ninePart())
             continue;
         const std::unique_ptr<CPBitmap> b = renderImage(s);
@@ -217,7 +217,7 @@ TEST(ImageCatalog, KnobFramesShowTheirAngle) {
                                  {"Knob64Body", 64, 135}, {"Knob56Body", 8, -101.25},
                                  {"Knob56Body", 48, 67.5}};
     for (const PointerCase& c : cases) {
-        const ImageSpec& s = spec(c.strip);
+        const ImageEntry& s = entry(c.strip);
         const std::unique_ptr<CPBitmap> b = renderImage(s);
         const CPBitmap& f = frame(*b, c.frame);
         const double r = 12.0 * s.width / 64;
@@ -246,28 +246,28 @@ TEST(ImageCatalog, RingsFillFromTheirStartToTheValue) {
         {"Knob56RingLevel", 48, 30, true},    {"Knob56RingLevel", 48, 100, false},
     };
     for (const RingCase& c : cases) {
-        const ImageSpec& s = spec(c.strip);
+        const ImageEntry& s = entry(c.strip);
         const std::unique_ptr<CPBitmap> b = renderImage(s);
         const unsigned int p = atAngle(frame(*b, c.frame), 27.5 * s.width / 64, c.angle);
         EXPECT_EQ((p >> 24) > 200, c.lit) << c.strip << " frame " << c.frame << " at " << c.angle;
     }
     // the hover strips: the same arc in the lighter accent, and the outer ring in every frame
-    const std::unique_ptr<CPBitmap> hover = renderImage(spec("Knob64RingLevelHover"));
+    const std::unique_ptr<CPBitmap> hover = renderImage(entry("Knob64RingLevelHover"));
     const unsigned int lit = atAngle(frame(*hover, 16), 27.5, -120);
     EXPECT_EQ(lit & 0xFFFFFFu, 0xFFC46Bu);
     EXPECT_EQ(atAngle(frame(*hover, 16), 27.5, -40) >> 24, 0u);
     for (int f : {0, 32, 64})
         EXPECT_GT(atAngle(frame(*hover, f), 31.1, 180) >> 24, 0u) << "outer ring, frame " << f;
     // the bipolar ring's centre frame shows nothing: the knob rests at 12 o'clock
-    const std::unique_ptr<CPBitmap> bipolar = renderImage(spec("Knob64RingBipolar"));
+    const std::unique_ptr<CPBitmap> bipolar = renderImage(entry("Knob64RingBipolar"));
     const CPBitmap& centre = frame(*bipolar, 32);
     for (int i = 0; i < centre.width() * centre.height(); ++i)
         ASSERT_EQ(centre.pixels()[i] >> 24, 0u);
 }
 
 TEST(ImageCatalog, TheMeterGoesFromGreyToRedWithGaps) {
-    const std::unique_ptr<CPBitmap> on = renderImage(spec("MeterOn"));
-    const std::unique_ptr<CPBitmap> off = renderImage(spec("MeterOff"));
+    const std::unique_ptr<CPBitmap> on = renderImage(entry("MeterOn"));
+    const std::unique_ptr<CPBitmap> off = renderImage(entry("MeterOff"));
     const unsigned int bottom = on->pixel(3, 75), top = on->pixel(3, 1);
     EXPECT_NEAR(channel(bottom, 16), 0x56, 6);
     EXPECT_NEAR(channel(bottom, 0), 0x6C, 6);
@@ -279,7 +279,7 @@ TEST(ImageCatalog, TheMeterGoesFromGreyToRedWithGaps) {
 
 TEST(ImageCatalog, CaptionImagesAreNamedAsTheKnobBindingAsks) {
     std::set<std::string> names;
-    for (const ImageSpec& s : imageCatalog())
+    for (const ImageEntry& s : imageCatalog())
         names.insert(s.name);
     for (const char* name : {"TParamPre-Delay", "TParamERTailBalance", "TParamERTail-Cross", "TParamMid1Q",
                              "TParamMainTime", "TParamDirectivity"})
@@ -292,7 +292,7 @@ TEST(ImageCatalog, TheModuleHoldsEveryImageAsDrawn) {
     setModuleInstance(&ondevarModuleResources());
     const CPResourceIndex& packed = resourceIndex("ZIMG");
     EXPECT_EQ(packed.size(), imageCatalog().size());
-    for (const ImageSpec& s : imageCatalog()) {
+    for (const ImageEntry& s : imageCatalog()) {
         const auto it = packed.find(s.name);
         ASSERT_NE(it, packed.end()) << s.name;
         std::string name;
@@ -337,7 +337,7 @@ TEST(ImageGenerator, WritesOneBlockFileAnImageLoaderReadsPerImage) {
         run(quote(ONDEVAR_IMAGE_GENERATOR) + " " + quote(out) + " " + quote(folder.path + "/stamp"));
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(std::filesystem::exists(folder.path + "/stamp"));
-    for (const ImageSpec& s : imageCatalog()) {
+    for (const ImageEntry& s : imageCatalog()) {
         std::unique_ptr<CPBitmap> b(loadBitmapFile(out + "/" + s.name + ".ZIMG"));
         ASSERT_NE(b, nullptr) << s.name;
         EXPECT_EQ(b->width(), s.width) << s.name;
