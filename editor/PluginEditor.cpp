@@ -123,6 +123,8 @@ bool PluginEditor::open(void* hostWindow) {
 
 void PluginEditor::close() {
     window.hide();
+    // Hiding commits a focused field; its edit ends now, as no button release will end it.
+    reverb->endOpenEdits();
     window.CPOSWidget::destroyWindow();
     hostWidget.destroyWindow();
     AEffGUIEditor::close();

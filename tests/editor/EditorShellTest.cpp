@@ -402,6 +402,37 @@ TEST_F(EditorShell, DeletingTheEffectWithATypedFieldAndNoCloseIsSafe) {
     EXPECT_EQ(cposHeadlessWindowCount(), 1) << "the editor's window went with it";
 }
 
+TEST_F(EditorShell, ClosingWithATypedValueEndsTheEditItOpens) {
+    PluginEditor& editor = make();
+    ASSERT_TRUE(editor.open(hostHandle()));
+    // The value field of the first knob slot (Pre-Delay on the presets page).
+    ZCtrlBase* plate = editor.editorWindow().findChild("~BTP1", "ZCtrlButton");
+    ASSERT_NE(plate, nullptr);
+    auto* field = dynamic_cast<ZCtrlTextEdit*>(plate->findChildOfClass("ZCtrlTextEdit"));
+    ASSERT_NE(field, nullptr);
+    ZPoint p(field->width() / 2, field->height() / 2);
+    field->toWindow(p);
+    inject(CPOSEvent::kButtonPress, editorHandle(), p.x, p.y, kOSButtonLeft, 0);
+    inject(CPOSEvent::kButtonRelease, editorHandle(), p.x, p.y, kOSButtonLeft, kButtonLeft);
+    ASSERT_EQ(editor.editorWindow().focus(), field);
+    for (int i = 0; i < 8; ++i) {
+        VstKeyCode back{0, 1, 0}; // back space
+        editor.onKeyDown(back);
+        VstKeyCode del{0, 22, 0}; // delete
+        editor.onKeyDown(del);
+    }
+    for (char c : std::string("25")) {
+        VstKeyCode key{c, 0, 0};
+        editor.onKeyDown(key);
+    }
+    gEditorHost.log.clear();
+    // Closing commits the field; the host hears the end of that edit at once, not only at an
+    // idle call that a host may no longer make for a closed editor.
+    editor.close();
+    EXPECT_EQ(gEditorHost.log, (std::vector<std::string>{"begin 4", "automate 4", "end 4"}));
+    EXPECT_FLOAT_EQ(effect->getParameter(4), 0.125f);
+}
+
 // A dialog during which the host closes the editor and destroys its window.
 struct ClosingDialogs : CPDialogBackend {
     PluginEditor* editor = nullptr;
