@@ -9,6 +9,7 @@
 #include "ZCtrlComboBox.h"
 #include "ZCtrlFader.h"
 #include "ZCtrlPageGroup.h"
+#include "ZCtrlTextEdit.h"
 #include "ZGraphicText.h"
 
 #include <algorithm>
@@ -65,6 +66,14 @@ void OROWindow::showText(ZGraphicText* text, const std::string& value) {
         text->realign(parent);
     text->getImage();
     text->invalidateAll();
+}
+
+void OROWindow::showFieldText(const char* name, const std::string& text) {
+    if (ZCtrlBase* found = findChild(name, "ZCtrlTextEdit")) {
+        auto* field = static_cast<ZCtrlTextEdit*>(found);
+        field->setText(text);
+        field->updateText();
+    }
 }
 
 OROWindow::OROWindow(ReverbEffect* effect)

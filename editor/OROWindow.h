@@ -267,4 +267,6 @@ private:
     void bindKnobGroup(ZCtrlBase* group, int slot, bool shown, bool inverted, int parameter, float value);
     // Shows value in text: sized to it, realigned in its parent and rendered.
     static void showText(ZGraphicText* text, const std::string& value);
+    // Shows text in the text field of that name (nothing when it is missing).
+    void showFieldText(const char* name, const std::string& text);
 };

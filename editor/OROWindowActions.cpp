@@ -7,6 +7,7 @@
 #include "CPDialogs.h"
 #include "CPFileInfo.h"
 #include "CPStdioFile.h"
+#include "CPUtilities.h"
 #include "CPValue.h"
 #include "CPWidget.h"
 #include "OROBrowserPanel.h"
@@ -19,7 +20,6 @@
 #include "ZCtrlFileList.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -32,12 +32,6 @@ namespace {
 
 // The buttons of a question.
 constexpr int kYesNo = kButtonYes | kButtonNo;
-
-bool equalNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // A folder path in generic form ending in exactly one '/'.
 std::string withSeparator(std::string folder) {
@@ -114,7 +108,7 @@ bool askSavePath(const char* title, const std::string& start, const std::string&
     const std::vector<CPFileType> types = {{description, ext}};
     if (saveFileDialog(title, path, types, nullptr) != 0)
         return false;
-    if (equalNoCase(CPFileInfo(path).extension(), ext))
+    if (cpAsciiLowered(CPFileInfo(path).extension()) == cpAsciiLowered(ext))
         return true;
     path += "." + ext;
     appended = true;

@@ -199,13 +199,8 @@ void OROWindow::updateParameterText(int id, const char* text) {
 }
 
 void OROWindow::setPresetName(const char* name) {
-    if (!onWindowThread())
-        return;
-    if (ZCtrlBase* found = findChild("~PresetName", "ZCtrlTextEdit")) {
-        auto* field = static_cast<ZCtrlTextEdit*>(found);
-        field->setText(name != nullptr ? name : "");
-        field->updateText();
-    }
+    if (onWindowThread())
+        showFieldText("~PresetName", name != nullptr ? name : "");
 }
 
 void OROWindow::showProcessing(bool busy) {

@@ -8,7 +8,6 @@
 #include "ParamValues.h"
 #include "ReverbEffect.h"
 #include "ZCtrlButton.h"
-#include "ZCtrlTextEdit.h"
 #include "ZGraphicText.h"
 
 #include <algorithm>
@@ -43,14 +42,6 @@ void showChannelText(OROWindow& window, const char* buttonName, int shown, int c
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%d/%d", shown, count);
     static_cast<ZGraphicText*>(text)->setText(buffer);
-}
-
-void showFieldText(OROWindow& window, const char* name, const std::string& text) {
-    auto* field = static_cast<ZCtrlTextEdit*>(window.findChild(name, "ZCtrlTextEdit"));
-    if (field == nullptr)
-        return;
-    field->setText(text);
-    field->updateText();
 }
 
 // "%.1f" of a value in a text after prefix and before suffix.
@@ -161,12 +152,12 @@ void OROWindow::updateIRInfo() {
         else
             format = kind + layout;
     }
-    showFieldText(*this, "~PresetFormat", format);
+    showFieldText("~PresetFormat", format);
 
     for (const char* name : {"~BTERStereoMode", "~BTRTStereoMode", "~BTEnvStereoMode"})
         enableStereoModeButton(name, channels);
 
-    showFieldText(*this, "~PresetLength", mode == 3 ? std::string("no IR in use")
+    showFieldText("~PresetLength", mode == 3 ? std::string("no IR in use")
                                                      : formatOneDecimal("%.1f sec", _modelIRSeconds));
 
     const std::string length = formatOneDecimal("Length: %.1f sec", _modelIRSeconds);
