@@ -75,7 +75,10 @@ private:
     bool setup(bool createStages, bool clearHistory, int numInputs, int numIRs, int numOutputs, int blockSize,
                int routingMode, int latencyExponent);
     void prime();
-    void irNormalizationGain(int channel, int count, const float* samples);
+    // Normalisation gains of channels 0..channels-1 over their first count samples.
+    void irNormalizationGains(int channels, int count, const float* const* samples);
+    // Loads one channel into the stages, without its gain.
+    void loadChannel(int channel, const float* samples, bool force);
     void deleteStages();
     int failOutOfMemory();
     void writeRings(int frames, float** inputs);

@@ -83,11 +83,9 @@ void PartitionConvolver::freeTimeBuffers() {
             *p = nullptr;
         }
     }
-    for (float*& s : _scratch) {
-        if (s)
-            _pool->free(s);
-        s = nullptr;
-    }
+    if (_scratch)
+        _pool->free(_scratch);
+    _scratch = nullptr;
     if (_work)
         _pool->free(_work);
     if (_twiddles)
@@ -172,10 +170,10 @@ bool PartitionConvolver::allocate(int exponent, int inputs, int irs, int outputs
             floatsBytes(_fftFloats), bufferName(exponent, o, "OlderSumbuffer", _fftFloats).c_str()));
         ok = _accumulate[o] && _newest[o] && _previous[o] && _outConvert[o] && _olderSum[o];
     }
-    for (int s = 0; s < 2 && ok; ++s) {
-        _scratch[s] = static_cast<float*>(_pool->alloc(
-            floatsBytes(_fftFloats), bufferName(exponent, s, "IRConvertbuffer", _fftFloats).c_str()));
-        ok = _scratch[s] != nullptr;
+    if (ok) {
+        _scratch = static_cast<float*>(_pool->allocForOverwrite(
+            floatsBytes(_fftFloats), bufferName(exponent, 0, "IRConvertbuffer", _fftFloats).c_str()));
+        ok = _scratch != nullptr;
     }
     for (auto& flags : _firstWrite)
         for (bool& f : flags)
@@ -275,7 +273,7 @@ void PartitionConvolver::buildRouting(int routingMode) {
                 _outputRouted[_routing[i][j]] = true;
 }
 
-bool PartitionConvolver::setIRLength(int samples) {
+bool PartitionConvolver::setIRLength(int samples, IRSpectra spectra) {
     if (!_pool || !_work)
         return false;
     freeSpectra();
@@ -316,9 +314,11 @@ bool PartitionConvolver::setIRLength(int samples) {
         }
     for (int j = 0; j < _numIRs && ok; ++j)
         for (int p = 0; p < n && ok; ++p) {
-            _irSpectra[j][p] = static_cast<float*>(
-                _pool->alloc(floatsBytes(spectrumFloats),
-                             spectrumName("irBlock", j, p, _exponent, spectrumFloats).c_str()));
+            const BlockName name = spectrumName("irBlock", j, p, _exponent, spectrumFloats);
+            _irSpectra[j][p] = static_cast<float*>(spectra == IRSpectra::LoadedByCaller
+                                                       ? _pool->allocForOverwrite(floatsBytes(spectrumFloats),
+                                                                                  name.c_str())
+                                                       : _pool->alloc(floatsBytes(spectrumFloats), name.c_str()));
             ok = _irSpectra[j][p] != nullptr;
         }
     if (!ok) {
@@ -337,25 +337,37 @@ void PartitionConvolver::setIR(int channel, const float* samples) {
     if (_inactive || channel < 0 || channel >= _numIRs || !samples)
         return;
     const int n = _partitionCount;
-    const int spectrumBytes = floatsBytes(_fftLength + 8);
+    const int spectrumFloats = _fftLength + 8;
+    float* buf = _scratch;
     for (int p = 0; p < n; p += 2) {
-        const int count = (p + 1 < n) ? 2 : 1;
-        for (int k = 0; k < count; ++k) {
-            float* buf = _scratch[k];
-            kernels::clearBuffer(buf, _fftFloats);
-            const int start = (p + k) * _partitionLength;
-            int end = start + _partitionLength;
-            if (end > _coverage)
-                end = _coverage;
-            for (int s = start; s < end; ++s)
-                buf[2 * (s - start)] = samples[s];
+        // Two partitions go through one transform, the second in the imaginary parts; the points
+        // beyond the partitions are zero.
+        const float* first = samples + p * _partitionLength;
+        const int firstCount = std::min(_partitionLength, _coverage - p * _partitionLength);
+        const bool pair = p + 1 < n;
+        const int secondCount = pair ? std::min(_partitionLength, _coverage - (p + 1) * _partitionLength) : 0;
+        const float* second = first + _partitionLength;
+        int s = 0;
+        for (; s < secondCount; ++s) {
+            buf[2 * s] = first[s];
+            buf[2 * s + 1] = second[s];
         }
-        if (count == 2)
-            fft::forward2(_fftFloats, _scratch[0], _scratch[1], _work, _twiddles);
-        else
-            fft::forward1(_fftFloats, _scratch[0], _work, _twiddles);
-        for (int k = 0; k < count; ++k)
-            std::memcpy(_irSpectra[channel][p + k], _scratch[k], static_cast<size_t>(spectrumBytes));
+        for (; s < firstCount; ++s) {
+            buf[2 * s] = first[s];
+            buf[2 * s + 1] = 0.0f;
+        }
+        kernels::clearBuffer(buf + 2 * s, _fftFloats - 2 * s);
+        float* spectrum = _irSpectra[channel][p];
+        if (pair) {
+            // The second spectrum is separated straight into its block. The three bins of its
+            // last group beyond N/2 are padding; they take the zeros the time buffer held there.
+            float* secondSpectrum = _irSpectra[channel][p + 1];
+            kernels::clearBuffer(secondSpectrum + _fftLength + 2, 6);
+            fft::forward2Packed(_fftFloats, buf, secondSpectrum, _work, _twiddles);
+        } else {
+            fft::forward1(_fftFloats, buf, _work, _twiddles);
+        }
+        std::memcpy(spectrum, buf, sizeof(float) * static_cast<size_t>(spectrumFloats));
     }
 }
 
