@@ -230,16 +230,22 @@ bool Convolver::setup(bool createStages, bool clearHistory, int numInputs, int n
         middleExp = headPartition >= 128 ? 11 : headPartition >= 64 ? 10 : 9;
 
     const bool sse = _useSSE != 0;
-    _head.reset();
-    _head = makeStage(headExp, numInputs, numIRs, numOutputs, headPartition, routingMode, sse);
+    // The head and middle stages start anew; an existing stage is rebuilt in place, which keeps
+    // its tables and buffers where the sizes agree.
+    const auto renew = [&](std::unique_ptr<PartitionConvolver>& stage, int exponent, int partitionLength) {
+        if (stage && !stage->allocationFailed())
+            stage->allocate(exponent, numInputs, numIRs, numOutputs, partitionLength, routingMode, false, sse);
+        else
+            stage = makeStage(exponent, numInputs, numIRs, numOutputs, partitionLength, routingMode, sse);
+    };
+    renew(_head, headExp, headPartition);
     if (createStages || !_tail) {
         _tail.reset();
         _tail = makeStage(kTailExponent, numInputs, numIRs, numOutputs, -1, routingMode, sse);
     } else if (clearHistory) {
         _tail->allocate(kTailExponent, numInputs, numIRs, numOutputs, -1, routingMode, false, sse);
     }
-    _middle.reset();
-    _middle = makeStage(middleExp, numInputs, numIRs, numOutputs, -1, routingMode, sse);
+    renew(_middle, middleExp, -1);
     for (const auto* stage : {&_head, &_tail, &_middle})
         if (!*stage || (*stage)->allocationFailed())
             return false;

@@ -121,6 +121,13 @@ bool PartitionConvolver::allocate(int exponent, int inputs, int irs, int outputs
                                   int routingMode, bool firstTime, bool useSSE) {
     if (!_pool)
         return false;
+    // A later set-up with the same FFT length keeps the tables (they depend on the length only)
+    // and the time buffers, cleared as new ones would be; anything else of an earlier set-up is
+    // released, including the buffers of channels beyond the new counts, so that re-allocation
+    // never accumulates memory.
+    const bool sameLength = !firstTime && _work && _twiddles && exponent == _exponent;
+    if (!firstTime && !sameLength)
+        freeTimeBuffers();
     _useSSE = (useSSE && _processorHasSSE) ? 1 : 0;
     _exponent = exponent;
     _fftLength = 1 << exponent;
@@ -140,37 +147,42 @@ bool PartitionConvolver::allocate(int exponent, int inputs, int irs, int outputs
     _outputPairs = (outputs + 1) / 2;
     _latency = _fftLength;
 
-    // Every buffer of an earlier set-up is released, including those of channels beyond the new
-    // counts, so that re-allocation never accumulates memory.
-    if (!firstTime)
-        freeTimeBuffers();
     bool ok = true;
-    _work = static_cast<int32_t*>(
-        _pool->alloc(_fftLength * 4, tableName(exponent, "Workarea", _fftLength).c_str()));
-    _twiddles = static_cast<float*>(
-        _pool->alloc(floatsBytes(_fftLength), tableName(exponent, "Sintable", _fftLength).c_str()));
-    ok = ok && _work && _twiddles;
-    for (int i = 0; i < inputs && ok; ++i) {
-        _inCollect[i] = static_cast<float*>(_pool->alloc(
-            floatsBytes(_fftFloats), bufferName(exponent, i, "Inputbuffer", _fftFloats).c_str()));
-        _inConvert[i] = static_cast<float*>(_pool->alloc(
-            floatsBytes(_fftFloats), bufferName(exponent, i, "InConvertbuffer", _fftFloats).c_str()));
-        ok = _inCollect[i] && _inConvert[i];
+    if (!_work) {
+        _work = static_cast<int32_t*>(
+            _pool->alloc(_fftLength * 4, tableName(exponent, "Workarea", _fftLength).c_str()));
+        _twiddles = static_cast<float*>(
+            _pool->alloc(floatsBytes(_fftLength), tableName(exponent, "Sintable", _fftLength).c_str()));
+        ok = _work && _twiddles;
     }
-    for (int o = 0; o < outputs && ok; ++o) {
-        _accumulate[o] = static_cast<float*>(
-            _pool->alloc(floatsBytes(_fftFloats), bufferName(exponent, o, "workbuffer", _fftFloats).c_str()));
-        _newest[o] = static_cast<float*>(_pool->alloc(
-            floatsBytes(_fftFloats), bufferName(exponent, o, "Outputbuffer1", _fftFloats).c_str()));
-        _previous[o] = static_cast<float*>(_pool->alloc(
-            floatsBytes(_fftFloats), bufferName(exponent, o, "Outputbuffer2", _fftFloats).c_str()));
-        _outConvert[o] = static_cast<float*>(_pool->alloc(
-            floatsBytes(_fftFloats), bufferName(exponent, o, "OutConverbuffer", _fftFloats).c_str()));
-        _olderSum[o] = static_cast<float*>(_pool->alloc(
-            floatsBytes(_fftFloats), bufferName(exponent, o, "OlderSumbuffer", _fftFloats).c_str()));
-        ok = _accumulate[o] && _newest[o] && _previous[o] && _outConvert[o] && _olderSum[o];
+    // A zero-filled time buffer of channel c when the new counts use it (kept and cleared, or
+    // new), released otherwise.
+    const auto timeBuffer = [&](float*& buffer, int c, bool used, const char* what) {
+        if (!used) {
+            if (buffer)
+                _pool->free(buffer);
+            buffer = nullptr;
+        } else if (buffer) {
+            kernels::clearBuffer(buffer, _fftFloats);
+        } else if (ok) {
+            buffer = static_cast<float*>(
+                _pool->alloc(floatsBytes(_fftFloats), bufferName(exponent, c, what, _fftFloats).c_str()));
+            ok = buffer != nullptr;
+        }
+    };
+    for (int i = 0; i < kMaxChannels; ++i) {
+        timeBuffer(_inCollect[i], i, i < inputs, "Inputbuffer");
+        timeBuffer(_inConvert[i], i, i < inputs, "InConvertbuffer");
     }
-    if (ok) {
+    for (int o = 0; o < kMaxChannels; ++o) {
+        timeBuffer(_accumulate[o], o, o < outputs, "workbuffer");
+        timeBuffer(_newest[o], o, o < outputs, "Outputbuffer1");
+        timeBuffer(_previous[o], o, o < outputs, "Outputbuffer2");
+        timeBuffer(_outConvert[o], o, o < outputs, "OutConverbuffer");
+        timeBuffer(_olderSum[o], o, o < outputs, "OlderSumbuffer");
+    }
+    // Written in full before each transform.
+    if (ok && !_scratch) {
         _scratch = static_cast<float*>(_pool->allocForOverwrite(
             floatsBytes(_fftFloats), bufferName(exponent, 0, "IRConvertbuffer", _fftFloats).c_str()));
         ok = _scratch != nullptr;
@@ -337,7 +349,6 @@ void PartitionConvolver::setIR(int channel, const float* samples) {
     if (_inactive || channel < 0 || channel >= _numIRs || !samples)
         return;
     const int n = _partitionCount;
-    const int spectrumFloats = _fftLength + 8;
     float* buf = _scratch;
     for (int p = 0; p < n; p += 2) {
         // Two partitions go through one transform, the second in the imaginary parts; the points
@@ -357,17 +368,12 @@ void PartitionConvolver::setIR(int channel, const float* samples) {
             buf[2 * s + 1] = 0.0f;
         }
         kernels::clearBuffer(buf + 2 * s, _fftFloats - 2 * s);
-        float* spectrum = _irSpectra[channel][p];
-        if (pair) {
-            // The second spectrum is separated straight into its block. The three bins of its
-            // last group beyond N/2 are padding; they take the zeros the time buffer held there.
-            float* secondSpectrum = _irSpectra[channel][p + 1];
-            kernels::clearBuffer(secondSpectrum + _fftLength + 2, 6);
-            fft::forward2Packed(_fftFloats, buf, secondSpectrum, _work, _twiddles);
-        } else {
-            fft::forward1(_fftFloats, buf, _work, _twiddles);
-        }
-        std::memcpy(spectrum, buf, sizeof(float) * static_cast<size_t>(spectrumFloats));
+        // The spectra go straight into their blocks.
+        if (pair)
+            fft::forward2PackedInto(_fftFloats, buf, _irSpectra[channel][p], _irSpectra[channel][p + 1], _work,
+                                    _twiddles);
+        else
+            fft::forward1Into(_fftFloats, buf, _irSpectra[channel][p], _work, _twiddles);
     }
 }
 
