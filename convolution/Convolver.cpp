@@ -219,10 +219,8 @@ bool Convolver::setup(bool createStages, bool clearHistory, int numInputs, int n
     for (float& g : _gain)
         g = 1.0f;
     if (clearHistory) {
-        _writeIndex = 0;
-        for (float* ring : _rings)
-            if (ring)
-                std::memset(ring, 0, sizeof(float) * kRingLength);
+        clearRingWrites();
+        _writeIndex = _ringWriteStart = _ringWritten = 0;
     }
 
     int middleExp = latencyExponent;
@@ -396,7 +394,21 @@ void Convolver::prime() {
     }
 }
 
+// Clears the ring samples written since the rings were last all zero: they were written in one
+// run from _ringWriteStart on, so a short history is cleared without touching the rest.
+void Convolver::clearRingWrites() {
+    const int count = _ringWritten;
+    const int first = std::min(count, kRingLength - _ringWriteStart);
+    for (float* ring : _rings) {
+        if (!ring)
+            continue;
+        std::memset(ring + _ringWriteStart, 0, sizeof(float) * static_cast<size_t>(first));
+        std::memset(ring, 0, sizeof(float) * static_cast<size_t>(count - first));
+    }
+}
+
 void Convolver::writeRings(int frames, float** inputs) {
+    _ringWritten = frames < kRingLength - _ringWritten ? _ringWritten + frames : kRingLength;
     int offset = 0;
     if (frames > kRingLength) {
         // Only the newest kRingLength samples can be kept.
@@ -443,4 +455,6 @@ void Convolver::reset() {
     for (float* ring : _rings)
         if (ring)
             std::memset(ring, 0, sizeof(float) * kRingFloats);
+    _ringWriteStart = _writeIndex;
+    _ringWritten = 0;
 }

@@ -11,6 +11,8 @@
 #include <new>
 #include <utility>
 
+#include <immintrin.h>
+
 namespace {
 
 // Queried when the library loads, so that no call on the audio thread initialises it.
@@ -114,7 +116,7 @@ void PartitionConvolver::freeSpectra() {
             _inSpectra[c] = nullptr;
         }
     }
-    _spectraInputs = _spectraIRs = _spectraSlots = 0;
+    _spectraInputs = _spectraIRs = _spectraSlots = _spectraFloats = 0;
 }
 
 bool PartitionConvolver::allocate(int exponent, int inputs, int irs, int outputs, int partitionLength,
@@ -199,7 +201,7 @@ bool PartitionConvolver::allocate(int exponent, int inputs, int irs, int outputs
     if (firstTime) {
         for (int c = 0; c < kMaxChannels; ++c)
             _irSpectra[c] = _inSpectra[c] = nullptr;
-        _spectraInputs = _spectraIRs = _spectraSlots = 0;
+        _spectraInputs = _spectraIRs = _spectraSlots = _spectraFloats = 0;
     }
     if (!ok) {
         freeTimeBuffers();
@@ -288,22 +290,36 @@ void PartitionConvolver::buildRouting(int routingMode) {
 bool PartitionConvolver::setIRLength(int samples, IRSpectra spectra) {
     if (!_pool || !_work)
         return false;
-    freeSpectra();
     _coverage = samples;
     _partitionCount = _quarterCount = _quartersDone = 0;
     _delayHead = 0;
     _multiplyBase = 1;
-    if (samples <= 0) {
+    const int64_t count = samples > 0 ? partitionsFor(samples, _partitionLength) : 0;
+    if (samples <= 0 || count > kMaxPartitions) {
+        freeSpectra();
         _inactive = true;
-        return true;
-    }
-    const int64_t count = partitionsFor(samples, _partitionLength);
-    if (count > kMaxPartitions) {
-        _inactive = true;
-        return false;
+        return samples <= 0;
     }
     const int n = static_cast<int>(count);
     const int spectrumFloats = _fftLength + 8;
+    if (_spectraFloats == _fftFloats && _spectraInputs == _numInputs && _spectraIRs == _numIRs &&
+        _spectraSlots == n) {
+        // The blocks of the last set-up fit: they are kept. The delay line starts silent: a
+        // spectrum is read as its first N + 8 floats, and the rest of a block is written in full
+        // (as the collecting buffer it becomes in turn) before anything reads it.
+        for (int i = 0; i < _numInputs; ++i)
+            for (int s = 0; s < n; ++s)
+                kernels::clearBuffer(_inSpectra[i][s], spectrumFloats);
+        if (spectra == IRSpectra::Zeroed)
+            for (int j = 0; j < _numIRs; ++j)
+                for (int p = 0; p < n; ++p)
+                    kernels::clearBuffer(_irSpectra[j][p], spectrumFloats);
+        _partitionCount = n;
+        _quarterCount = 4 * n;
+        _inactive = false;
+        return true;
+    }
+    freeSpectra();
     bool ok = true;
     for (int i = 0; i < _numInputs && ok; ++i) {
         _inSpectra[i] =
@@ -318,6 +334,7 @@ bool PartitionConvolver::setIRLength(int samples, IRSpectra spectra) {
     _spectraInputs = _numInputs;
     _spectraIRs = _numIRs;
     _spectraSlots = n;
+    _spectraFloats = _fftFloats;
     for (int i = 0; i < _numInputs && ok; ++i)
         for (int s = 0; s < n && ok; ++s) {
             _inSpectra[i][s] = static_cast<float*>(_pool->alloc(
@@ -359,6 +376,11 @@ void PartitionConvolver::setIR(int channel, const float* samples) {
         const int secondCount = pair ? std::min(_partitionLength, _coverage - (p + 1) * _partitionLength) : 0;
         const float* second = first + _partitionLength;
         int s = 0;
+        for (; s + 4 <= secondCount; s += 4) {
+            const __m128 x = _mm_loadu_ps(first + s), y = _mm_loadu_ps(second + s);
+            _mm_storeu_ps(buf + 2 * s, _mm_unpacklo_ps(x, y));
+            _mm_storeu_ps(buf + 2 * s + 4, _mm_unpackhi_ps(x, y));
+        }
         for (; s < secondCount; ++s) {
             buf[2 * s] = first[s];
             buf[2 * s + 1] = second[s];

@@ -165,6 +165,7 @@ private:
     int32_t _spectraInputs = 0; // channels and partitions the spectrum tables were allocated for
     int32_t _spectraIRs = 0;
     int32_t _spectraSlots = 0;
+    int32_t _spectraFloats = 0; // floats per input spectrum block
     float* _scratch = nullptr; // time buffer for transforming impulse-response partitions
     bool _outputRouted[kMaxChannels] = {};
 };
