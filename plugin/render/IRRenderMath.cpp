@@ -34,7 +34,8 @@ ONDEVAR_READ_INLINE void load4(const float* p, Float4& v) {
 
 // Reads of N = 4 or 8 positions at once, in the lanes of one float vector; read k + 4 sits in the
 // high four lanes of the vector whose low four hold read k. R::piece(row, offset, v) loads
-// row[k][offset .. offset + 3] of each read into the lanes of v[k] (k = 0 .. 3), unaligned.
+// row[k][offset .. offset + 3] of each read into v[k] (k = 0 .. 3), unaligned; R::join puts the
+// values of reads 0-3 and 4-7 into one vector.
 template <int N> struct ReadLanes;
 
 template <> struct ReadLanes<4> {
@@ -57,10 +58,10 @@ template <> struct ReadLanes<8> {
         Float4 low[4], high[4];
         ReadLanes<4>::piece(row, offset, low);
         ReadLanes<4>::piece(row + 4, offset, high);
-        v[0] = __builtin_shufflevector(low[0], high[0], 0, 1, 2, 3, 4, 5, 6, 7);
-        v[1] = __builtin_shufflevector(low[1], high[1], 0, 1, 2, 3, 4, 5, 6, 7);
-        v[2] = __builtin_shufflevector(low[2], high[2], 0, 1, 2, 3, 4, 5, 6, 7);
-        v[3] = __builtin_shufflevector(low[3], high[3], 0, 1, 2, 3, 4, 5, 6, 7);
+        join(low[0], high[0], v[0]);
+        join(low[1], high[1], v[1]);
+        join(low[2], high[2], v[2]);
+        join(low[3], high[3], v[3]);
     }
 };
 
@@ -132,7 +133,7 @@ ONDEVAR_READ_INLINE long long readGroups(const float* y, float* out, long long i
                                          double& pos, double step, double endPos) {
     typedef ReadLanes<N> R;
     typedef typename R::F F;
-    double at = pos; // kept out of memory: out may be anywhere
+    double at = pos; // a local copy: pos itself would be stored after every store to out
     while (idx + N <= end) {
         // Reads 0-3, and 4-7 when there are eight.
         double next = at;
