@@ -4,6 +4,7 @@
 // Both run on the host's GUI thread in idle.
 //
 // Arguments: seconds of response, the engine's rate, the model's rate.
+#include "IRRenderMath.h"
 #include "IRRenderUnit.h"
 #include "ParamTables.h"
 
@@ -109,6 +110,40 @@ void BM_Prepare(benchmark::State& state) {
 BENCHMARK(BM_Prepare)
     ->ArgsProduct({{3, 10}, {48000, 96000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The render's resampling reads alone: 3 s of 48 kHz output from a 2x work buffer at a given
+// step, 0 one interpolate6 at a time, 1 four reads at a time, 2 eight with 256-bit registers where
+// the processor has them.
+void BM_InterpolateRun(benchmark::State& state) {
+    const double step = static_cast<double>(state.range(0)) / 10000.0;
+    const int variant = static_cast<int>(state.range(1));
+    const int outputs = 3 * 48000;
+    const double endPos = outputs * step + 16.0;
+    std::vector<float> work(static_cast<size_t>(endPos) + 4096);
+    std::mt19937 gen(1);
+    std::normal_distribution<float> noise(0.0f, 0.3f);
+    for (float& v : work)
+        v = noise(gen);
+    std::vector<float> out(outputs);
+    for (auto _ : state) {
+        double pos = 16.0;
+        if (variant == 0) {
+            for (int idx = 0; idx < outputs && pos < endPos; ++idx, pos += step) {
+                const int i = static_cast<int>(pos);
+                out[idx] = interpolate6(work.data(), i, static_cast<float>(pos - i));
+            }
+        } else {
+            interpolateRun(work.data(), out.data(), 0, outputs, pos, step, endPos, variant == 2);
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["reads"] = outputs;
+}
+// {step x 10000: 48 kHz model at 48 kHz, 44.1 kHz at 48 kHz, 44.1 kHz at 96 kHz; variant}
+BENCHMARK(BM_InterpolateRun)
+    ->ArgsProduct({{20000, 18375, 9188}, {0, 1, 2}})
+    ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
 #if ONDEVAR_BENCH_CONVOLVER

@@ -60,25 +60,68 @@ template <class D> ONDEVAR_LANE_INLINE void stage3(FilterLanes<D>& f, D& result)
 }
 
 // Runs steps filter steps: input.next(x) gives the input of each step in turn, output.put(n, y)
-// takes the result of step n (in order of n).
+// takes the result of step n (in order of n). The iterations go in chunks of kChunk: a chunk's
+// inputs are fetched before it runs and its results handed out after it. In the steady chunks the
+// previous chunk's results go out and the next chunk's inputs come in between the recursion's
+// iterations: that work does not depend on the recursion, so the processor does it while the
+// recursion's latency holds the filter's own operations back. A step's result is put after its
+// own input was fetched, so the backward pass may read and write the same buffers.
+constexpr int kChunk = 64;
+
+template <class D>
+ONDEVAR_LANE_INLINE void filterIteration(FilterLanes<D>& f, int i, int steps, const D& in, D& out) {
+    if (i >= 3)
+        stage3(f, out);
+    if (i >= 2 && i <= steps + 1)
+        stage2(f);
+    if (i >= 1 && i <= steps)
+        stage1(f);
+    if (i < steps)
+        stage0(f, in);
+}
+
 template <class D, class Input, class Output>
 ONDEVAR_LANE_INLINE void runFilter(FilterLanes<D>& f, int steps, Input& input, Output& output) {
-    for (int i = 0; i < steps + 3; ++i) {
-        if (i >= 3) {
-            D result;
-            stage3(f, result);
-            output.put(i - 3, result);
-        }
-        if (i >= 2 && i <= steps + 1)
-            stage2(f);
-        if (i >= 1 && i <= steps)
-            stage1(f);
-        if (i < steps) {
-            D x;
-            input.next(x);
-            stage0(f, x);
+    D in[2][kChunk], out[2][kChunk];
+    const int iterations = steps + 3;
+    const int chunks = (iterations + kChunk - 1) / kChunk;
+    auto chunkEnd = [&](int c) { return (c + 1) * kChunk < iterations ? (c + 1) * kChunk : iterations; };
+    auto fill = [&](int c) {
+        const int end = chunkEnd(c) < steps ? chunkEnd(c) : steps;
+        for (int i = c * kChunk; i < end; ++i)
+            input.next(in[c & 1][i - c * kChunk]);
+    };
+    auto flush = [&](int c) {
+        for (int i = c * kChunk < 3 ? 3 : c * kChunk; i < chunkEnd(c); ++i)
+            output.put(i - 3, out[c & 1][i - c * kChunk]);
+    };
+    fill(0);
+    for (int c = 0; c < chunks; ++c) {
+        const int b = c * kChunk, end = chunkEnd(c);
+        D* cin = in[c & 1];
+        D* cout = out[c & 1];
+        const bool steady = c >= 1 && b - kChunk >= 3 && end == b + kChunk && (c + 2) * kChunk <= steps;
+        if (steady) {
+            D* nin = in[(c + 1) & 1];
+            const D* pout = out[(c + 1) & 1];
+            for (int e = 0; e < kChunk; ++e) {
+                stage3(f, cout[e]);
+                stage2(f);
+                stage1(f);
+                stage0(f, cin[e]);
+                output.put(b - kChunk + e - 3, pout[e]);
+                input.next(nin[e]);
+            }
+        } else {
+            for (int i = b; i < end; ++i)
+                filterIteration(f, i, steps, cin[i - b], cout[i - b]);
+            if (c >= 1)
+                flush(c - 1);
+            if (c + 1 < chunks)
+                fill(c + 1);
         }
     }
+    flush(chunks - 1);
 }
 
 // y + lowpass(y) x lowGain + highpass(y) x highGain, as IRRenderUnit shapes one value.
@@ -141,11 +184,10 @@ template <int N, class D> struct BackwardInput {
 
 // Scales by gain (the forward pass's 1 leaves every value as it is), rounds to float, shapes and
 // stores step n at index first + direction x n of every work buffer.
-template <int N, class D> struct WorkOutput {
+template <int N, class D, bool Shaping> struct WorkOutput {
     const LaneChannel* ch;
     BandLanes* bands;
     D gain;
-    bool shaping;
     int first, direction;
     ONDEVAR_LANE_INLINE void put(int n, const D& result) {
         const D scaled = result * gain;
@@ -154,7 +196,7 @@ template <int N, class D> struct WorkOutput {
             y = __builtin_convertvector(scaled, Float4);
         else
             y = Float4{static_cast<float>(scaled[0]), static_cast<float>(scaled[1]), 0.0f, 0.0f};
-        if (shaping)
+        if constexpr (Shaping)
             shape(*bands, y);
         const int j = first + direction * n;
         for (int l = 0; l < N; ++l)
@@ -162,7 +204,8 @@ template <int N, class D> struct WorkOutput {
     }
 };
 
-template <int N, class D> ONDEVAR_LANE_INLINE void passes(const LaneChannel* ch, const LaneLayout& s) {
+// Shaping is a template argument so that the loops without it carry no branch and no band state.
+template <int N, class D, bool Shaping> ONDEVAR_LANE_INLINE void passesShaped(const LaneChannel* ch, const LaneLayout& s) {
     FilterLanes<D> f;
     BandLanes b{};
     for (int l = 0; l < N; ++l) {
@@ -189,14 +232,21 @@ template <int N, class D> ONDEVAR_LANE_INLINE void passes(const LaneChannel* ch,
 
     clearState(f, b);
     ForwardInput<N, D> forward{ch, s.lead, s.factor, s.n};
-    WorkOutput<N, D> forwardOut{ch, &b, one, s.shaping, 0, 1};
+    WorkOutput<N, D, Shaping> forwardOut{ch, &b, one, 0, 1};
     runFilter(f, s.total, forward, forwardOut);
 
     // Backward over the same filter from rest; index 0 keeps its forward value.
     clearState(f, b);
     BackwardInput<N, D> backward{ch, s.total - 1};
-    WorkOutput<N, D> backwardOut{ch, &b, back, s.shaping, s.total - 1, -1};
+    WorkOutput<N, D, Shaping> backwardOut{ch, &b, back, s.total - 1, -1};
     runFilter(f, s.total - 1, backward, backwardOut);
+}
+
+template <int N, class D> ONDEVAR_LANE_INLINE void passes(const LaneChannel* ch, const LaneLayout& s) {
+    if (s.shaping)
+        passesShaped<N, D, true>(ch, s);
+    else
+        passesShaped<N, D, false>(ch, s);
 }
 
 void passes2(const LaneChannel* ch, const LaneLayout& s) {

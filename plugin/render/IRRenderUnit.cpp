@@ -20,35 +20,6 @@ float clampUnit(float x) {
 
 enum class TailMode { Plain, Shorten, Lengthen };
 
-// out[idx] = interpolated w at pos for idx = idx .. end - 1, pos advancing by step (accumulated one
-// step at a time), stopping where pos reaches workEnd; answers the index reached. Four reads at a
-// time go through interpolate6x4, which gives the values interpolate6 gives.
-long long readRun(const float* w, float* out, long long idx, long long end, double& pos, double step,
-                  double workEnd) {
-    while (idx + 4 <= end) {
-        double at[4];
-        at[0] = pos;
-        for (int k = 1; k < 4; ++k)
-            at[k] = at[k - 1] + step;
-        if (!(at[3] < workEnd))
-            break;
-        int index[4];
-        float frac[4];
-        for (int k = 0; k < 4; ++k) {
-            index[k] = static_cast<int>(at[k]);
-            frac[k] = static_cast<float>(at[k] - index[k]);
-        }
-        interpolate6x4(w, index, frac, out + idx);
-        idx += 4;
-        pos = at[3] + step;
-    }
-    for (; idx < end && pos < workEnd; ++idx, pos += step) {
-        const int i = static_cast<int>(pos);
-        out[idx] = interpolate6(w, i, static_cast<float>(pos - i));
-    }
-    return idx;
-}
-
 } // namespace
 
 IRRenderUnit::IRRenderUnit() {
@@ -281,16 +252,16 @@ void IRRenderUnit::render(float* out, RenderParams& p) {
     int idx = 0;
     double pos = _lead;
     if (p.spread >= 0.995f || !p.notImport) {
-        idx = static_cast<int>(readRun(w, out, idx, ce, pos, step, workEnd));
+        idx = static_cast<int>(interpolateRun(w, out, idx, ce, pos, step, workEnd));
     } else {
         // The first 20 ms as they are, then the reflections compressed by f, then silence.
         const int e = std::min(std::min(truncToInt(p.engineRate * 0.02), Lout), ce);
-        idx = static_cast<int>(readRun(w, out, idx, e, pos, step, workEnd));
+        idx = static_cast<int>(interpolateRun(w, out, idx, e, pos, step, workEnd));
         const float f = std::max(p.spread, 0.0f) * 0.75f + 0.25f;
         const int compressed = truncToInt(static_cast<double>(ce - e) * f);
         const double fastStep = step / f;
         pos = _lead + e * step;
-        readRun(w, out, e, static_cast<long long>(e) + compressed, pos, fastStep, workEnd);
+        interpolateRun(w, out, e, static_cast<long long>(e) + compressed, pos, fastStep, workEnd);
         idx = ce;
     }
     pos = _lead + static_cast<double>(crossover) * step;
@@ -301,7 +272,7 @@ void IRRenderUnit::render(float* out, RenderParams& p) {
         if (sizeApplies)
             Lout = L = scaleTail(L);
         _outLen = Lout;
-        idx = static_cast<int>(readRun(w, out, idx, Lout, pos, tailStep, workEnd));
+        idx = static_cast<int>(interpolateRun(w, out, idx, Lout, pos, tailStep, workEnd));
         written = idx;
     } else if (tailMode == TailMode::Shorten) {
         // Shortened without changing pitch: every G output samples, S samples of material are
@@ -328,7 +299,8 @@ void IRRenderUnit::render(float* out, RenderParams& p) {
         long long next = std::min<long long>(static_cast<long long>(crossover) + G, L);
         next = std::max<long long>(next, crossover);
         while (S > 0) {
-            idx = static_cast<int>(readRun(w, out, idx, std::min<long long>(next, renderLen), pos, tailStep, workEnd));
+            idx = static_cast<int>(
+                interpolateRun(w, out, idx, std::min<long long>(next, renderLen), pos, tailStep, workEnd));
             const int remaining = remainingAt(pos);
             if (remaining < 2LL * S || idx >= renderLen)
                 break;
@@ -344,13 +316,13 @@ void IRRenderUnit::render(float* out, RenderParams& p) {
                 ahead += tailStep;
             }
             pos = ahead;
-            idx = static_cast<int>(
-                readRun(w, out, idx, std::min<long long>(start + S, renderLen), pos, tailStep, workEnd));
+            idx = static_cast<int>(interpolateRun(w, out, idx, std::min<long long>(start + S, renderLen), pos,
+                                                  tailStep, workEnd));
             next = std::min<long long>(next + G, outLen);
         }
         const long long rest = std::max(remainingAt(pos), 0);
         _outLen = static_cast<int>(std::min<long long>(idx + rest, renderLen));
-        idx = static_cast<int>(readRun(w, out, idx, _outLen, pos, tailStep, workEnd));
+        idx = static_cast<int>(interpolateRun(w, out, idx, _outLen, pos, tailStep, workEnd));
         written = idx;
     } else {
         // Lengthened: the natural tail, plus the tail read again at half speed, fading out.
@@ -359,7 +331,7 @@ void IRRenderUnit::render(float* out, RenderParams& p) {
             Lout = scaleTail(Lout);
         }
         _outLen = Lout;
-        idx = static_cast<int>(readRun(w, out, idx, L, pos, tailStep, workEnd));
+        idx = static_cast<int>(interpolateRun(w, out, idx, L, pos, tailStep, workEnd));
         const float weight = (m - 0.5f) * 1.41f;
         const double slowStep = step * 0.5 / z;
         const double span = Lout - ce;

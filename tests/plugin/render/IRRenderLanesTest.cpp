@@ -1,11 +1,15 @@
 // The lane-parallel forms of the render's filter passes and interpolator against the
 // one-channel forms they replace: the results must be the same bit for bit.
+#include "IRRenderLanes.h"
 #include "IRRenderMath.h"
 #include "IRRenderUnit.h"
+#include "OnePoleSection.h"
+#include "OversampleFilter.h"
 #include "ParamTables.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -89,6 +93,91 @@ TEST(RenderLanes, PrepareIsBitIdenticalToOneChannelAtATime) {
                 }
             }
         }
+}
+
+// One channel's two passes with the scalar filter and sections: forward over lead silent steps,
+// the input zero-stuffed by factor, silence to total; backward from rest down to index 1.
+Signal scalarPasses(const Signal& input, const LaneLayout& s, double cutoff, float wLow, float wHigh,
+                    float lowGain, float highGain) {
+    OversampleFilter filter;
+    filter.design(cutoff);
+    OnePoleSection low, high;
+    low.designLowpass(wLow);
+    high.designHighpass(wHigh);
+    auto shaped = [&](float y) { return s.shaping ? y + low.lowpass(y) * lowGain + high.highpass(y) * highGain : y; };
+    Signal w(static_cast<size_t>(s.total));
+    for (int j = 0; j < s.total; ++j) {
+        const int k = j - s.lead;
+        const bool sample = k >= 0 && k % s.factor == 0 && k / s.factor < s.n;
+        w[j] = shaped(static_cast<float>(filter.step(sample ? input[k / s.factor] : 0.0f)));
+    }
+    filter.reset();
+    low.clear();
+    high.clear();
+    for (int j = s.total - 1; j >= 1; --j)
+        w[j] = shaped(static_cast<float>(filter.step(w[j]) * s.backGain));
+    return w;
+}
+
+// The lanes' loop runs in chunks with a three-step skew between its stages: lengths from a single
+// step to a few chunks, on both sides of every chunk edge, against the scalar passes.
+TEST(RenderLanes, ShortLayoutsAndChunkEdgesMatchTheScalarPasses) {
+    std::mt19937 gen(13);
+    std::normal_distribution<float> noise(0.0f, 1.0f);
+    int compared = 0;
+    for (int total : {1, 2, 3, 4, 5, 63, 64, 65, 66, 67, 125, 127, 128, 131, 190, 191, 192, 193, 256, 261, 700})
+        for (int count : {2, 4})
+            for (bool shaping : {false, true})
+                for (bool wide : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "total " << total << ", " << count << " channels"
+                                                    << (shaping ? ", shaping" : "") << (wide ? ", wide" : ""));
+                    LaneLayout layout;
+                    layout.lead = total > 40 ? 16 : total / 3;
+                    layout.factor = 2;
+                    layout.n = std::max(0, (total - layout.lead) / 2 - static_cast<int>(gen() % 3));
+                    layout.total = total;
+                    layout.shaping = shaping;
+                    layout.backGain = 2.0;
+                    std::vector<Signal> inputs, work;
+                    LaneChannel lanes[4];
+                    std::vector<Signal> expected;
+                    for (int k = 0; k < count; ++k) {
+                        inputs.emplace_back(std::max(layout.n, 1));
+                        for (float& v : inputs.back())
+                            v = noise(gen);
+                        work.emplace_back(static_cast<size_t>(total), 7.0f);
+                        const double cutoff = 0.3 + 0.1 * k;
+                        const float wLow = 0.01f + 0.02f * k, wHigh = 0.2f + 0.1f * k;
+                        const float lowGain = 0.5f - 0.2f * k, highGain = -0.3f + 0.25f * k;
+                        OversampleFilter filter;
+                        filter.design(cutoff);
+                        OnePoleSection low, high;
+                        low.designLowpass(wLow);
+                        high.designHighpass(wHigh);
+                        LaneChannel& lane = lanes[k];
+                        lane.input = inputs.back().data();
+                        lane.a = filter.allpassCoefficient();
+                        for (int i = 0; i < 6; ++i) {
+                            lane.q[i] = filter.sectionQ()[i];
+                            lane.r[i] = filter.sectionR()[i];
+                        }
+                        lane.emphasis = filter.emphasis();
+                        lane.lowA = low.a;
+                        lane.lowK = low.k;
+                        lane.highA = high.a;
+                        lane.highK = high.k;
+                        lane.lowGain = lowGain;
+                        lane.highGain = highGain;
+                        expected.push_back(scalarPasses(inputs.back(), layout, cutoff, wLow, wHigh, lowGain, highGain));
+                    }
+                    for (int k = 0; k < count; ++k)
+                        lanes[k].work = work[k].data();
+                    ASSERT_TRUE(runLanePasses(lanes, count, layout, wide));
+                    for (int k = 0; k < count; ++k)
+                        EXPECT_TRUE(sameBits(work[k].data(), expected[k].data(), total)) << "channel " << k;
+                    ++compared;
+                }
+    EXPECT_EQ(compared, 21 * 8);
 }
 
 TEST(RenderLanes, InterpolationIsBitIdenticalToOneReadAtATime) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -67,6 +70,67 @@ TEST(Interpolate6, FollowsSmoothSignalsContinuously) {
     }
     for (int i = 10; i < 50; ++i)
         EXPECT_NEAR(interpolate6(slow.data(), i, 1.0f), interpolate6(slow.data(), i + 1, 0.0f), 1e-5f);
+}
+
+// interpolateRun against the loop it replaces: one position and one interpolate6 at a time.
+long long readOneByOne(const float* y, float* out, long long idx, long long end, double& pos, double step,
+                       double endPos) {
+    for (; idx < end && pos < endPos; ++idx, pos += step) {
+        const int i = static_cast<int>(pos);
+        out[idx] = interpolate6(y, i, static_cast<float>(pos - i));
+    }
+    return idx;
+}
+
+TEST(InterpolateRun, IsBitIdenticalToOneReadAtATime) {
+    // The buffer ends at the last tap of the last position below endPos, so a read past a window
+    // leaves the allocation (the sanitizer build reports it).
+    constexpr int kSize = 4096;
+    constexpr double endPos = kSize - 3;
+    std::mt19937 gen(16);
+    std::normal_distribution<float> noise(0.0f, 1.0f);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<float> y(kSize);
+    for (float& v : y)
+        v = noise(gen) * std::pow(10.0f, -unit(gen) * 30.0f);
+
+    // The render's steps (2 x model rate / engine rate, divided by size and spread factors) and odd ones.
+    const double steps[] = {0.5,   0.9187, 1.0,          1.0884, 2.0,       2.1768,
+                            4.354, 0.0,    0.3333333333, 1.8375, 2.9999999, 7.77};
+    const int lengths[] = {0, 1, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 100, 1003};
+    struct Start {
+        const char* name;
+        double (*at)(double step, int length);
+    };
+    const Start starts[] = {
+        {"first readable position", [](double, int) { return 2.0; }},
+        {"after the lead", [](double, int) { return 16.37; }},
+        {"whole position", [](double, int) { return 1000.0; }},
+        {"stops at the end half-way",
+         [](double step, int length) { return std::max(endPos - step * (length / 2) - 0.25, 2.0); }},
+        {"one short of the end", [](double step, int) { return std::max(endPos - step - 1e-9, 2.0); }},
+    };
+    constexpr int kOffset = 3; // outputs start off the vector alignment
+    for (double step : steps)
+        for (int length : lengths)
+            for (const Start& start : starts)
+                for (bool wide : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "step " << step << ", " << length << " reads, "
+                                                    << start.name << (wide ? ", wide" : ", narrow"));
+                    const double from = start.at(step, length);
+                    std::vector<float> expected(length + 2 * kOffset, -7.0f), got(expected);
+                    double expectedPos = from, gotPos = from;
+                    const long long expectedIdx = readOneByOne(y.data(), expected.data(), kOffset,
+                                                               kOffset + length, expectedPos, step, endPos);
+                    const long long gotIdx = interpolateRun(y.data(), got.data(), kOffset, kOffset + length,
+                                                            gotPos, step, endPos, wide);
+                    ASSERT_EQ(gotIdx, expectedIdx);
+                    ASSERT_EQ(std::memcmp(&gotPos, &expectedPos, sizeof gotPos), 0);
+                    // Every value read, and nothing outside the run written.
+                    for (size_t k = 0; k < got.size(); ++k)
+                        ASSERT_EQ(std::memcmp(&got[k], &expected[k], sizeof(float)), 0)
+                            << "output " << k << ": " << got[k] << " instead of " << expected[k];
+                }
 }
 
 } // namespace
