@@ -14,7 +14,7 @@ AlignedMemPool::~AlignedMemPool() {
     }
 }
 
-void* AlignedMemPool::alloc(int size, const char* name) {
+void* AlignedMemPool::allocBlock(int size, const char* name, bool zeroFill) {
     if (size < 0)
         return nullptr;
     // The block is accounted with size + (size mod 16) bytes plus 16 bytes of alignment slack;
@@ -28,7 +28,8 @@ void* AlignedMemPool::alloc(int size, const char* name) {
         return nullptr;
     // The whole allocation is cleared: clearing only whole words, as a rounded size would, can leave
     // the last bytes of a block whose size is not a multiple of four unset.
-    std::memset(raw, 0, static_cast<size_t>(rawSize));
+    if (zeroFill)
+        std::memset(raw, 0, static_cast<size_t>(rawSize));
     AlignedMemPoolBlock* block = new (std::nothrow) AlignedMemPoolBlock;
     if (!block) {
         ::operator delete(raw);

@@ -27,8 +27,11 @@ public:
 
     // Returns a zero-filled, 16-byte aligned block of at least size bytes, or nullptr when the
     // size is negative or the system has no memory.
-    void* alloc(int size, const char* name);
+    void* alloc(int size, const char* name) { return allocBlock(size, name, true); }
     void* alloc(int size, const std::string& name) { return alloc(size, name.c_str()); }
+    // As alloc, but the contents are left as the system hands them out: only for blocks that
+    // their owner writes in full before anything reads them.
+    void* allocForOverwrite(int size, const char* name) { return allocBlock(size, name, false); }
     // Frees the first block handed out at this address; false when there is none.
     bool free(void* aligned);
     // Sum of the bytes requested from the system for all blocks.
@@ -37,6 +40,8 @@ public:
     const AlignedMemPoolBlock* firstBlock() const { return _first; }
 
 private:
+    void* allocBlock(int size, const char* name, bool zeroFill);
+
     AlignedMemPoolBlock* _first = nullptr;
     AlignedMemPoolBlock* _last = nullptr;
 };

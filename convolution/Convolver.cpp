@@ -3,11 +3,13 @@
 #include "AlignedMemPool.h"
 #include "PartitionConvolver.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
+
+#include <immintrin.h>
 
 namespace {
 
@@ -136,14 +138,15 @@ int Convolver::init(int numInputs, int numIRs, int numOutputs, int blockSize, in
     const int L = irLength;
     const int latTail = _tail->latency();
     const int latMiddle = _middle->latency();
+    const auto loaded = PartitionConvolver::IRSpectra::LoadedByCaller;
     if (latencyExponent != 0) {
         ok = _head->setIRLength(0);
         int middleCover = L < latTail - latMiddle ? L : latTail - latMiddle;
         if (middleCover < 0)
             middleCover = 0;
-        ok = _middle->setIRLength(middleCover) && ok;
+        ok = _middle->setIRLength(middleCover, loaded) && ok;
         if (force)
-            ok = _tail->setIRLength(L - middleCover > 0 ? L - middleCover : 0) && ok;
+            ok = _tail->setIRLength(L - middleCover > 0 ? L - middleCover : 0, loaded) && ok;
     } else {
         int middleCover = 0;
         if (blockSize < 257) {
@@ -154,17 +157,25 @@ int Convolver::init(int numInputs, int numIRs, int numOutputs, int blockSize, in
             else
                 middleCover = latTail - latMiddle;
         }
-        ok = _middle->setIRLength(middleCover);
+        ok = _middle->setIRLength(middleCover, loaded);
         const int headLimit = active(_middle) ? latMiddle : latTail;
-        ok = _head->setIRLength(L < headLimit ? L : headLimit) && ok;
+        ok = _head->setIRLength(L < headLimit ? L : headLimit, loaded) && ok;
         if (force)
-            ok = _tail->setIRLength(L > latTail ? L - latTail : 0) && ok;
+            ok = _tail->setIRLength(L > latTail ? L - latTail : 0, loaded) && ok;
     }
     if (!ok)
         return failOutOfMemory();
 
-    for (int c = 0; c < _numIRs; ++c)
-        setChannelIR(c, irChannels ? irChannels[c] : nullptr, force);
+    // Every channel pointer is set when the length is not 0, so the stages may leave their
+    // impulse-response spectra for setIR to fill.
+    if (L > 0) {
+        irNormalizationGains(_numIRs, L, irChannels);
+        for (int c = 0; c < _numIRs; ++c)
+            loadChannel(c, irChannels[c], force);
+    } else {
+        for (int c = 0; c < _numIRs; ++c)
+            setChannelIR(c, irChannels ? irChannels[c] : nullptr, force);
+    }
     _ready = L != 0;
     for (int c = 0; c < _numIRs; ++c)
         if (!_irChannels[c])
@@ -208,10 +219,8 @@ bool Convolver::setup(bool createStages, bool clearHistory, int numInputs, int n
     for (float& g : _gain)
         g = 1.0f;
     if (clearHistory) {
-        _writeIndex = 0;
-        for (float* ring : _rings)
-            if (ring)
-                std::memset(ring, 0, sizeof(float) * kRingLength);
+        clearRingWrites();
+        _writeIndex = _ringWriteStart = _ringWritten = 0;
     }
 
     int middleExp = latencyExponent;
@@ -219,41 +228,112 @@ bool Convolver::setup(bool createStages, bool clearHistory, int numInputs, int n
         middleExp = headPartition >= 128 ? 11 : headPartition >= 64 ? 10 : 9;
 
     const bool sse = _useSSE != 0;
-    _head.reset();
-    _head = makeStage(headExp, numInputs, numIRs, numOutputs, headPartition, routingMode, sse);
+    // The head and middle stages start anew; an existing stage is rebuilt in place, which keeps
+    // its tables and buffers where the sizes agree.
+    const auto renew = [&](std::unique_ptr<PartitionConvolver>& stage, int exponent, int partitionLength) {
+        if (stage && !stage->allocationFailed())
+            stage->allocate(exponent, numInputs, numIRs, numOutputs, partitionLength, routingMode, false, sse);
+        else
+            stage = makeStage(exponent, numInputs, numIRs, numOutputs, partitionLength, routingMode, sse);
+    };
+    renew(_head, headExp, headPartition);
     if (createStages || !_tail) {
         _tail.reset();
         _tail = makeStage(kTailExponent, numInputs, numIRs, numOutputs, -1, routingMode, sse);
     } else if (clearHistory) {
         _tail->allocate(kTailExponent, numInputs, numIRs, numOutputs, -1, routingMode, false, sse);
     }
-    _middle.reset();
-    _middle = makeStage(middleExp, numInputs, numIRs, numOutputs, -1, routingMode, sse);
+    renew(_middle, middleExp, -1);
     for (const auto* stage : {&_head, &_tail, &_middle})
         if (!*stage || (*stage)->allocationFailed())
             return false;
     return true;
 }
 
-void Convolver::irNormalizationGain(int channel, int count, const float* samples) {
-    double sum = 0.0, peak = 0.0;
-    for (int k = 0; samples && k < count; ++k) {
-        const double v = std::fabs(static_cast<double>(samples[k]));
-        sum += v;
-        if (v > peak)
-            peak = v;
+namespace {
+
+// Sum and peak of |x| over the first count samples of 2 x Pairs channels in one pass, a pair of
+// channels in the two lanes of a vector: each channel's sum is still formed in sample order, so it
+// is the one a pass over that channel alone gives, but the additions of the channels do not wait
+// for one another.
+template <int Pairs> void absSumAndPeak(const float* const* samples, int count, double* sum, double* peak) {
+    const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    __m128d s[Pairs], m[Pairs];
+    for (int p = 0; p < Pairs; ++p)
+        s[p] = m[p] = _mm_setzero_pd();
+    // One sample of the pair's two channels, as doubles.
+    const auto add = [&](int p, __m128d v) {
+        v = _mm_and_pd(v, absMask);
+        s[p] = _mm_add_pd(s[p], v);
+        m[p] = _mm_max_pd(v, m[p]); // v > peak ? v : peak
+    };
+    int k = 0;
+    for (; k + 4 <= count; k += 4)
+        for (int p = 0; p < Pairs; ++p) {
+            const __m128 a = _mm_loadu_ps(samples[2 * p] + k), b = _mm_loadu_ps(samples[2 * p + 1] + k);
+            const __m128 lo = _mm_unpacklo_ps(a, b), hi = _mm_unpackhi_ps(a, b);
+            add(p, _mm_cvtps_pd(lo));
+            add(p, _mm_cvtps_pd(_mm_movehl_ps(lo, lo)));
+            add(p, _mm_cvtps_pd(hi));
+            add(p, _mm_cvtps_pd(_mm_movehl_ps(hi, hi)));
+        }
+    for (; k < count; ++k)
+        for (int p = 0; p < Pairs; ++p)
+            add(p, _mm_setr_pd(samples[2 * p][k], samples[2 * p + 1][k]));
+    for (int p = 0; p < Pairs; ++p) {
+        _mm_storeu_pd(sum + 2 * p, s[p]);
+        _mm_storeu_pd(peak + 2 * p, m[p]);
     }
+}
+
+void absSumAndPeak1(const float* samples, int count, double* sum, double* peak) {
+    double s = 0.0, m = 0.0;
+    for (int k = 0; k < count; ++k) {
+        const double v = std::fabs(static_cast<double>(samples[k]));
+        s += v;
+        if (v > m)
+            m = v;
+    }
+    *sum = s;
+    *peak = m;
+}
+
+float normalizationGain(double sum, double peak) {
     if (sum == 0.0)
         sum = 0.0001;
     if (peak == 0.0)
         peak = 0.0001;
-    _gain[channel] = static_cast<float>(std::pow(peak / sum, 5.0 / 12.0) * 1.7 / peak);
+    return static_cast<float>(std::pow(peak / sum, 5.0 / 12.0) * 1.7 / peak);
+}
+
+} // namespace
+
+void Convolver::irNormalizationGains(int channels, int count, const float* const* samples) {
+    for (int c = 0; c < channels;) {
+        const int m = std::min(channels - c, 4);
+        double sum[4], peak[4];
+        if (m == 4)
+            absSumAndPeak<2>(samples + c, count, sum, peak);
+        else if (m >= 2)
+            absSumAndPeak<1>(samples + c, count, sum, peak);
+        else
+            absSumAndPeak1(samples[c], count, sum, peak);
+        if (m == 3)
+            absSumAndPeak1(samples[c + 2], count, sum + 2, peak + 2);
+        for (int k = 0; k < m; ++k)
+            _gain[c + k] = normalizationGain(sum[k], peak[k]);
+        c += m;
+    }
 }
 
 void Convolver::setChannelIR(int channel, const float* samples, bool force) {
     if (_notInitialised || channel < 0 || channel >= _numIRs || !samples)
         return;
-    irNormalizationGain(channel, _irLength, samples);
+    irNormalizationGains(1, _irLength, &samples);
+    loadChannel(channel, samples, force);
+}
+
+void Convolver::loadChannel(int channel, const float* samples, bool force) {
     _irChannels[channel] = samples;
     _head->setIR(channel, samples);
     if (force && active(_tail))
@@ -314,7 +394,21 @@ void Convolver::prime() {
     }
 }
 
+// Clears the ring samples written since the rings were last all zero: they were written in one
+// run from _ringWriteStart on, so a short history is cleared without touching the rest.
+void Convolver::clearRingWrites() {
+    const int count = _ringWritten;
+    const int first = std::min(count, kRingLength - _ringWriteStart);
+    for (float* ring : _rings) {
+        if (!ring)
+            continue;
+        std::memset(ring + _ringWriteStart, 0, sizeof(float) * static_cast<size_t>(first));
+        std::memset(ring, 0, sizeof(float) * static_cast<size_t>(count - first));
+    }
+}
+
 void Convolver::writeRings(int frames, float** inputs) {
+    _ringWritten = frames < kRingLength - _ringWritten ? _ringWritten + frames : kRingLength;
     int offset = 0;
     if (frames > kRingLength) {
         // Only the newest kRingLength samples can be kept.
@@ -361,4 +455,6 @@ void Convolver::reset() {
     for (float* ring : _rings)
         if (ring)
             std::memset(ring, 0, sizeof(float) * kRingFloats);
+    _ringWriteStart = _writeIndex;
+    _ringWritten = 0;
 }

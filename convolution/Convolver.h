@@ -75,10 +75,14 @@ private:
     bool setup(bool createStages, bool clearHistory, int numInputs, int numIRs, int numOutputs, int blockSize,
                int routingMode, int latencyExponent);
     void prime();
-    void irNormalizationGain(int channel, int count, const float* samples);
+    // Normalisation gains of channels 0..channels-1 over their first count samples.
+    void irNormalizationGains(int channels, int count, const float* const* samples);
+    // Loads one channel into the stages, without its gain.
+    void loadChannel(int channel, const float* samples, bool force);
     void deleteStages();
     int failOutOfMemory();
     void writeRings(int frames, float** inputs);
+    void clearRingWrites();
     void mirrorRings(int count);
 
     int32_t _useSSE = 0;
@@ -94,6 +98,10 @@ private:
     int32_t _irLength = -1;
     float* _rings[kMaxChannels]; // blocks of _pool
     int32_t _writeIndex = 0;
+    // The rings were all zero with the write index at _ringWriteStart; since then _ringWritten
+    // samples (at most kRingLength) have been written.
+    int32_t _ringWriteStart = 0;
+    int32_t _ringWritten = 0;
     std::unique_ptr<PartitionConvolver> _head;
     std::unique_ptr<PartitionConvolver> _tail;
     std::unique_ptr<PartitionConvolver> _middle;

@@ -11,6 +11,8 @@
 #include <new>
 #include <utility>
 
+#include <immintrin.h>
+
 namespace {
 
 // Queried when the library loads, so that no call on the audio thread initialises it.
@@ -83,11 +85,9 @@ void PartitionConvolver::freeTimeBuffers() {
             *p = nullptr;
         }
     }
-    for (float*& s : _scratch) {
-        if (s)
-            _pool->free(s);
-        s = nullptr;
-    }
+    if (_scratch)
+        _pool->free(_scratch);
+    _scratch = nullptr;
     if (_work)
         _pool->free(_work);
     if (_twiddles)
@@ -116,13 +116,20 @@ void PartitionConvolver::freeSpectra() {
             _inSpectra[c] = nullptr;
         }
     }
-    _spectraInputs = _spectraIRs = _spectraSlots = 0;
+    _spectraInputs = _spectraIRs = _spectraSlots = _spectraFloats = 0;
 }
 
 bool PartitionConvolver::allocate(int exponent, int inputs, int irs, int outputs, int partitionLength,
                                   int routingMode, bool firstTime, bool useSSE) {
     if (!_pool)
         return false;
+    // A later set-up with the same FFT length keeps the tables (they depend on the length only)
+    // and the time buffers, cleared as new ones would be; anything else of an earlier set-up is
+    // released, including the buffers of channels beyond the new counts, so that re-allocation
+    // never accumulates memory.
+    const bool sameLength = !firstTime && _work && _twiddles && exponent == _exponent;
+    if (!firstTime && !sameLength)
+        freeTimeBuffers();
     _useSSE = (useSSE && _processorHasSSE) ? 1 : 0;
     _exponent = exponent;
     _fftLength = 1 << exponent;
@@ -142,40 +149,45 @@ bool PartitionConvolver::allocate(int exponent, int inputs, int irs, int outputs
     _outputPairs = (outputs + 1) / 2;
     _latency = _fftLength;
 
-    // Every buffer of an earlier set-up is released, including those of channels beyond the new
-    // counts, so that re-allocation never accumulates memory.
-    if (!firstTime)
-        freeTimeBuffers();
     bool ok = true;
-    _work = static_cast<int32_t*>(
-        _pool->alloc(_fftLength * 4, tableName(exponent, "Workarea", _fftLength).c_str()));
-    _twiddles = static_cast<float*>(
-        _pool->alloc(floatsBytes(_fftLength), tableName(exponent, "Sintable", _fftLength).c_str()));
-    ok = ok && _work && _twiddles;
-    for (int i = 0; i < inputs && ok; ++i) {
-        _inCollect[i] = static_cast<float*>(_pool->alloc(
-            floatsBytes(_fftFloats), bufferName(exponent, i, "Inputbuffer", _fftFloats).c_str()));
-        _inConvert[i] = static_cast<float*>(_pool->alloc(
-            floatsBytes(_fftFloats), bufferName(exponent, i, "InConvertbuffer", _fftFloats).c_str()));
-        ok = _inCollect[i] && _inConvert[i];
+    if (!_work) {
+        _work = static_cast<int32_t*>(
+            _pool->alloc(_fftLength * 4, tableName(exponent, "Workarea", _fftLength).c_str()));
+        _twiddles = static_cast<float*>(
+            _pool->alloc(floatsBytes(_fftLength), tableName(exponent, "Sintable", _fftLength).c_str()));
+        ok = _work && _twiddles;
     }
-    for (int o = 0; o < outputs && ok; ++o) {
-        _accumulate[o] = static_cast<float*>(
-            _pool->alloc(floatsBytes(_fftFloats), bufferName(exponent, o, "workbuffer", _fftFloats).c_str()));
-        _newest[o] = static_cast<float*>(_pool->alloc(
-            floatsBytes(_fftFloats), bufferName(exponent, o, "Outputbuffer1", _fftFloats).c_str()));
-        _previous[o] = static_cast<float*>(_pool->alloc(
-            floatsBytes(_fftFloats), bufferName(exponent, o, "Outputbuffer2", _fftFloats).c_str()));
-        _outConvert[o] = static_cast<float*>(_pool->alloc(
-            floatsBytes(_fftFloats), bufferName(exponent, o, "OutConverbuffer", _fftFloats).c_str()));
-        _olderSum[o] = static_cast<float*>(_pool->alloc(
-            floatsBytes(_fftFloats), bufferName(exponent, o, "OlderSumbuffer", _fftFloats).c_str()));
-        ok = _accumulate[o] && _newest[o] && _previous[o] && _outConvert[o] && _olderSum[o];
+    // A zero-filled time buffer of channel c when the new counts use it (kept and cleared, or
+    // new), released otherwise.
+    const auto timeBuffer = [&](float*& buffer, int c, bool used, const char* what) {
+        if (!used) {
+            if (buffer)
+                _pool->free(buffer);
+            buffer = nullptr;
+        } else if (buffer) {
+            kernels::clearBuffer(buffer, _fftFloats);
+        } else if (ok) {
+            buffer = static_cast<float*>(
+                _pool->alloc(floatsBytes(_fftFloats), bufferName(exponent, c, what, _fftFloats).c_str()));
+            ok = buffer != nullptr;
+        }
+    };
+    for (int i = 0; i < kMaxChannels; ++i) {
+        timeBuffer(_inCollect[i], i, i < inputs, "Inputbuffer");
+        timeBuffer(_inConvert[i], i, i < inputs, "InConvertbuffer");
     }
-    for (int s = 0; s < 2 && ok; ++s) {
-        _scratch[s] = static_cast<float*>(_pool->alloc(
-            floatsBytes(_fftFloats), bufferName(exponent, s, "IRConvertbuffer", _fftFloats).c_str()));
-        ok = _scratch[s] != nullptr;
+    for (int o = 0; o < kMaxChannels; ++o) {
+        timeBuffer(_accumulate[o], o, o < outputs, "workbuffer");
+        timeBuffer(_newest[o], o, o < outputs, "Outputbuffer1");
+        timeBuffer(_previous[o], o, o < outputs, "Outputbuffer2");
+        timeBuffer(_outConvert[o], o, o < outputs, "OutConverbuffer");
+        timeBuffer(_olderSum[o], o, o < outputs, "OlderSumbuffer");
+    }
+    // Written in full before each transform.
+    if (ok && !_scratch) {
+        _scratch = static_cast<float*>(_pool->allocForOverwrite(
+            floatsBytes(_fftFloats), bufferName(exponent, 0, "IRConvertbuffer", _fftFloats).c_str()));
+        ok = _scratch != nullptr;
     }
     for (auto& flags : _firstWrite)
         for (bool& f : flags)
@@ -189,7 +201,7 @@ bool PartitionConvolver::allocate(int exponent, int inputs, int irs, int outputs
     if (firstTime) {
         for (int c = 0; c < kMaxChannels; ++c)
             _irSpectra[c] = _inSpectra[c] = nullptr;
-        _spectraInputs = _spectraIRs = _spectraSlots = 0;
+        _spectraInputs = _spectraIRs = _spectraSlots = _spectraFloats = 0;
     }
     if (!ok) {
         freeTimeBuffers();
@@ -275,25 +287,39 @@ void PartitionConvolver::buildRouting(int routingMode) {
                 _outputRouted[_routing[i][j]] = true;
 }
 
-bool PartitionConvolver::setIRLength(int samples) {
+bool PartitionConvolver::setIRLength(int samples, IRSpectra spectra) {
     if (!_pool || !_work)
         return false;
-    freeSpectra();
     _coverage = samples;
     _partitionCount = _quarterCount = _quartersDone = 0;
     _delayHead = 0;
     _multiplyBase = 1;
-    if (samples <= 0) {
+    const int64_t count = samples > 0 ? partitionsFor(samples, _partitionLength) : 0;
+    if (samples <= 0 || count > kMaxPartitions) {
+        freeSpectra();
         _inactive = true;
-        return true;
-    }
-    const int64_t count = partitionsFor(samples, _partitionLength);
-    if (count > kMaxPartitions) {
-        _inactive = true;
-        return false;
+        return samples <= 0;
     }
     const int n = static_cast<int>(count);
     const int spectrumFloats = _fftLength + 8;
+    if (_spectraFloats == _fftFloats && _spectraInputs == _numInputs && _spectraIRs == _numIRs &&
+        _spectraSlots == n) {
+        // The blocks of the last set-up fit: they are kept. The delay line starts silent: a
+        // spectrum is read as its first N + 8 floats, and the rest of a block is written in full
+        // (as the collecting buffer it becomes in turn) before anything reads it.
+        for (int i = 0; i < _numInputs; ++i)
+            for (int s = 0; s < n; ++s)
+                kernels::clearBuffer(_inSpectra[i][s], spectrumFloats);
+        if (spectra == IRSpectra::Zeroed)
+            for (int j = 0; j < _numIRs; ++j)
+                for (int p = 0; p < n; ++p)
+                    kernels::clearBuffer(_irSpectra[j][p], spectrumFloats);
+        _partitionCount = n;
+        _quarterCount = 4 * n;
+        _inactive = false;
+        return true;
+    }
+    freeSpectra();
     bool ok = true;
     for (int i = 0; i < _numInputs && ok; ++i) {
         _inSpectra[i] =
@@ -308,6 +334,7 @@ bool PartitionConvolver::setIRLength(int samples) {
     _spectraInputs = _numInputs;
     _spectraIRs = _numIRs;
     _spectraSlots = n;
+    _spectraFloats = _fftFloats;
     for (int i = 0; i < _numInputs && ok; ++i)
         for (int s = 0; s < n && ok; ++s) {
             _inSpectra[i][s] = static_cast<float*>(_pool->alloc(
@@ -316,9 +343,11 @@ bool PartitionConvolver::setIRLength(int samples) {
         }
     for (int j = 0; j < _numIRs && ok; ++j)
         for (int p = 0; p < n && ok; ++p) {
-            _irSpectra[j][p] = static_cast<float*>(
-                _pool->alloc(floatsBytes(spectrumFloats),
-                             spectrumName("irBlock", j, p, _exponent, spectrumFloats).c_str()));
+            const BlockName name = spectrumName("irBlock", j, p, _exponent, spectrumFloats);
+            _irSpectra[j][p] = static_cast<float*>(spectra == IRSpectra::LoadedByCaller
+                                                       ? _pool->allocForOverwrite(floatsBytes(spectrumFloats),
+                                                                                  name.c_str())
+                                                       : _pool->alloc(floatsBytes(spectrumFloats), name.c_str()));
             ok = _irSpectra[j][p] != nullptr;
         }
     if (!ok) {
@@ -337,25 +366,36 @@ void PartitionConvolver::setIR(int channel, const float* samples) {
     if (_inactive || channel < 0 || channel >= _numIRs || !samples)
         return;
     const int n = _partitionCount;
-    const int spectrumBytes = floatsBytes(_fftLength + 8);
+    float* buf = _scratch;
     for (int p = 0; p < n; p += 2) {
-        const int count = (p + 1 < n) ? 2 : 1;
-        for (int k = 0; k < count; ++k) {
-            float* buf = _scratch[k];
-            kernels::clearBuffer(buf, _fftFloats);
-            const int start = (p + k) * _partitionLength;
-            int end = start + _partitionLength;
-            if (end > _coverage)
-                end = _coverage;
-            for (int s = start; s < end; ++s)
-                buf[2 * (s - start)] = samples[s];
+        // Two partitions go through one transform, the second in the imaginary parts; the points
+        // beyond the partitions are zero.
+        const float* first = samples + p * _partitionLength;
+        const int firstCount = std::min(_partitionLength, _coverage - p * _partitionLength);
+        const bool pair = p + 1 < n;
+        const int secondCount = pair ? std::min(_partitionLength, _coverage - (p + 1) * _partitionLength) : 0;
+        const float* second = first + _partitionLength;
+        int s = 0;
+        for (; s + 4 <= secondCount; s += 4) {
+            const __m128 x = _mm_loadu_ps(first + s), y = _mm_loadu_ps(second + s);
+            _mm_storeu_ps(buf + 2 * s, _mm_unpacklo_ps(x, y));
+            _mm_storeu_ps(buf + 2 * s + 4, _mm_unpackhi_ps(x, y));
         }
-        if (count == 2)
-            fft::forward2(_fftFloats, _scratch[0], _scratch[1], _work, _twiddles);
+        for (; s < secondCount; ++s) {
+            buf[2 * s] = first[s];
+            buf[2 * s + 1] = second[s];
+        }
+        for (; s < firstCount; ++s) {
+            buf[2 * s] = first[s];
+            buf[2 * s + 1] = 0.0f;
+        }
+        kernels::clearBuffer(buf + 2 * s, _fftFloats - 2 * s);
+        // The spectra go straight into their blocks.
+        if (pair)
+            fft::forward2PackedInto(_fftFloats, buf, _irSpectra[channel][p], _irSpectra[channel][p + 1], _work,
+                                    _twiddles);
         else
-            fft::forward1(_fftFloats, _scratch[0], _work, _twiddles);
-        for (int k = 0; k < count; ++k)
-            std::memcpy(_irSpectra[channel][p + k], _scratch[k], static_cast<size_t>(spectrumBytes));
+            fft::forward1Into(_fftFloats, buf, _irSpectra[channel][p], _work, _twiddles);
     }
 }
 

@@ -34,10 +34,13 @@ public:
     // samples. Returns false when memory ran out (the stage is then inactive).
     bool allocate(int exponent, int inputs, int irs, int outputs, int partitionLength, int routingMode,
                   bool firstTime, bool useSSE);
+    // What setIRLength leaves in the impulse-response spectra: silence, or nothing in particular
+    // when the caller then loads every channel with setIR before the stage plays.
+    enum class IRSpectra { Zeroed, LoadedByCaller };
     // The number of impulse-response samples this stage holds; allocates the partitions and the
     // delay line. 0 makes the stage inactive. Returns false when memory ran out or the partition
     // limit would be exceeded (the stage is then inactive).
-    bool setIRLength(int samples);
+    bool setIRLength(int samples, IRSpectra spectra = IRSpectra::Zeroed);
     // Loads and transforms one channel's partitions from samples[0 .. coverage).
     void setIR(int channel, const float* samples);
     void reset();
@@ -162,6 +165,7 @@ private:
     int32_t _spectraInputs = 0; // channels and partitions the spectrum tables were allocated for
     int32_t _spectraIRs = 0;
     int32_t _spectraSlots = 0;
-    float* _scratch[2] = {}; // time buffers for transforming impulse-response partitions
+    int32_t _spectraFloats = 0; // floats per input spectrum block
+    float* _scratch = nullptr; // time buffer for transforming impulse-response partitions
     bool _outputRouted[kMaxChannels] = {};
 };

@@ -370,6 +370,31 @@ void separate(int n, float* a, float* b) {
     }
 }
 
+// Points k..k+3 of an interleaved spectrum as their real parts and their imaginary parts.
+inline void loadPoints(const float* a, int k, __m128& re, __m128& im) {
+    const __m128 p01 = _mm_loadu_ps(a + 2 * k), p23 = _mm_loadu_ps(a + 2 * k + 4);
+    re = _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0));
+    im = _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1));
+}
+
+// Points N-k, N-k-1, N-k-2, N-k-3 (taken mod N) of an interleaved spectrum of N points.
+inline void loadMirrors(const float* a, int k, int points, __m128& re, __m128& im) {
+    if (k == 0) {
+        const auto point = [&](int j) {
+            const float* p = a + 2 * ((points - j) & (points - 1));
+            return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
+        };
+        const __m128 p01 = _mm_movelh_ps(point(0), point(1)), p23 = _mm_movelh_ps(point(2), point(3));
+        re = _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0));
+        im = _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1));
+        return;
+    }
+    // Points N-k-3..N-k in memory order, reversed.
+    const __m128 p32 = _mm_loadu_ps(a + 2 * (points - k - 3)), p10 = _mm_loadu_ps(a + 2 * (points - k - 1));
+    re = _mm_shuffle_ps(p10, p32, _MM_SHUFFLE(0, 2, 0, 2));
+    im = _mm_shuffle_ps(p10, p32, _MM_SHUFFLE(1, 3, 1, 3));
+}
+
 // Z = X + iY over the full interleaved spectra: (Xr - Yi, Xi + Yr), with bins 0 and N/2 taking
 // the real Y as their imaginary part.
 void combine(int n, float* a, const float* b) {
@@ -536,6 +561,53 @@ void forward2Packed(int n, float* a, float* b, int* work, float* w) {
 void forward1(int n, float* a, int* work, float* w) {
     complexForward(n, a, work, w);
     group(a, n);
+}
+
+// The separation and the grouping of forward2Packed in one pass that writes the grouped spectra
+// to buffers of their own: every bin is computed by the very expressions of separate(), so the
+// spectra are the same bit for bit.
+void forward2PackedInto(int n, float* a, float* outA, float* outB, int* work, float* w) {
+    complexForward(n, a, work, w);
+    const int points = n / 2;
+    const int h = points / 2;
+    const __m128 half = _mm_set1_ps(0.5f), minusHalf = _mm_set1_ps(-0.5f);
+    for (int k = 0; k < h; k += 4) {
+        __m128 zr, zi, wr, wi;
+        loadPoints(a, k, zr, zi);
+        loadMirrors(a, k, points, wr, wi);
+        float* x = outA + 2 * k;
+        float* y = outB + 2 * k;
+        _mm_storeu_ps(x, _mm_mul_ps(_mm_add_ps(zr, wr), half));
+        _mm_storeu_ps(x + 4, _mm_mul_ps(_mm_sub_ps(zi, wi), half));
+        _mm_storeu_ps(y, _mm_mul_ps(_mm_add_ps(zi, wi), half));
+        _mm_storeu_ps(y + 4, _mm_mul_ps(_mm_sub_ps(zr, wr), minusHalf));
+    }
+    // Bins 0 and N/2 are real in both spectra. Above N/2 (the padding of the last group) the
+    // first spectrum keeps the transform's own bins and the second holds zeros.
+    outA[0] = a[0];
+    outA[4] = 0.0f;
+    outB[0] = a[1];
+    outB[4] = 0.0f;
+    float* x = outA + 2 * h;
+    float* y = outB + 2 * h;
+    for (int k = 0; k < 4; ++k) {
+        x[k] = a[2 * (h + k)];
+        x[4 + k] = a[2 * (h + k) + 1];
+        y[k] = y[4 + k] = 0.0f;
+    }
+    x[4] = 0.0f;
+    y[0] = a[2 * h + 1];
+}
+
+void forward1Into(int n, float* a, float* out, int* work, float* w) {
+    complexForward(n, a, work, w);
+    const int points = n / 2;
+    for (int k = 0; k <= points / 2; k += 4) {
+        __m128 re, im;
+        loadPoints(a, k, re, im);
+        _mm_storeu_ps(out + 2 * k, re);
+        _mm_storeu_ps(out + 2 * k + 4, im);
+    }
 }
 
 void inverse2(int n, float* a, float* b, int* work, float* w) {

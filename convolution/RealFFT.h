@@ -35,6 +35,11 @@ void forward1(int n, float* a, int* work, float* w);
 // forward2 for signals already packed: the real parts of a hold the first signal, its imaginary
 // parts the second; b receives the second spectrum.
 void forward2Packed(int n, float* a, float* b, int* work, float* w);
+// forward2Packed and forward1 writing the grouped spectra (N + 8 floats each) to out buffers of
+// their own, bit for bit as those leave them when b's floats N + 2..N + 7 are zero; a is used as
+// scratch and left in no particular order.
+void forward2PackedInto(int n, float* a, float* outA, float* outB, int* work, float* w);
+void forward1Into(int n, float* a, float* out, int* work, float* w);
 void inverse2(int n, float* a, float* b, int* work, float* w);
 void inverse1(int n, float* a, int* work, float* w);
 

@@ -5,6 +5,7 @@
 //   bench_convolution --benchmark_filter=PartialBlocks   (counters: partial_over_full)
 //   bench_convolution --benchmark_filter=EvenCost        (counters: p999_over_median; stderr: histogram)
 //   bench_convolution --benchmark_filter=FFT
+//   bench_convolution --benchmark_filter=HandOver        (a forced init as the engine's Switch step makes it)
 #include "Convolver.h"
 #include "RealFFT.h"
 
@@ -393,6 +394,37 @@ BENCHMARK(BM_EvenCost)
     ->Args({3, 176400, 64, 1})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+
+// A forced init with a new 4-channel response over one that played, as the engine's Switch step
+// makes it (block 512, true stereo): args response seconds, sample rate, latency exponent.
+void BM_HandOver(benchmark::State& state) {
+    const int rate = static_cast<int>(state.range(1));
+    const int length = static_cast<int>(state.range(0)) * rate;
+    const int latencyExponent = static_cast<int>(state.range(2));
+    std::vector<std::vector<float>> ir;
+    std::vector<const float*> channels;
+    for (int c = 0; c < 4; ++c)
+        ir.push_back(decayingNoise(length, rate, 11u + static_cast<unsigned>(c)));
+    for (const auto& c : ir)
+        channels.push_back(c.data());
+    std::vector<float> in(512, 0.25f), out0(512), out1(512);
+    float* ins[2] = {in.data(), in.data()};
+    float* outs[2] = {out0.data(), out1.data()};
+    Convolver convolver;
+    convolver.init(2, 4, 2, 512, 3, length, channels.data(), true, true, latencyExponent);
+    for (int b = 0; b < 64; ++b)
+        convolver.process(true, 512, ins, outs);
+    for (auto _ : state) {
+        const int result = convolver.init(2, 4, 2, 512, 3, length, channels.data(), true, true, latencyExponent);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_HandOver)
+    ->Args({3, 48000, 0})
+    ->Args({10, 96000, 0})
+    ->Args({3, 48000, 13})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_OurFFT(benchmark::State& state) {
     const int points = static_cast<int>(state.range(0));

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <random>
 #include <vector>
@@ -15,6 +16,9 @@ std::atomic<long> gAllocations{0};
 std::atomic<long> gLiveBytes{0};
 // When not negative, allocations fail once gAllocations has reached this count.
 std::atomic<long> gFailFrom{-1};
+// When set, every allocation is handed out filled with 0xff bytes (a NaN in every float), so that
+// memory read before it was written shows in the results.
+std::atomic<bool> gFillGarbage{false};
 
 // Each block carries its size in front, so that delete can account for it.
 constexpr size_t kHeader = 16;
@@ -27,6 +31,8 @@ __attribute__((noinline)) void* countedAlloc(size_t size) {
     if (!raw)
         return nullptr;
     *static_cast<size_t*>(raw) = size;
+    if (gFillGarbage.load())
+        std::memset(static_cast<char*>(raw) + kHeader, 0xff, size);
     gAllocations.fetch_add(1);
     gLiveBytes.fetch_add(static_cast<long>(size));
     return static_cast<char*>(raw) + kHeader;
@@ -206,3 +212,76 @@ TEST(ConvolverAllocation, AllocationFailureIsAnErrorCode) {
 }
 
 } // namespace
+
+// Runs a fixed stream of blocks (whole, partial and oversized) through the convolver and returns
+// every output sample.
+std::vector<float> play(Convolver& conv, int blockSize, int blocks, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> d(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> sizes(1, 2 * blockSize + 1);
+    std::vector<float> in0(4 * blockSize + 2), in1(in0.size()), out0(in0.size()), out1(in0.size());
+    float* ins[2] = {in0.data(), in1.data()};
+    float* outs[2] = {out0.data(), out1.data()};
+    std::vector<float> all;
+    for (int b = 0; b < blocks; ++b) {
+        const int n = b % 3 == 0 ? blockSize : sizes(rng);
+        for (int k = 0; k < n; ++k) {
+            in0[k] = d(rng);
+            in1[k] = d(rng);
+        }
+        conv.process(true, n, ins, outs);
+        all.insert(all.end(), out0.begin(), out0.begin() + n);
+        all.insert(all.end(), out1.begin(), out1.begin() + n);
+    }
+    return all;
+}
+
+bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), sizeof(float) * a.size()) == 0;
+}
+
+// A set-up reuses the blocks of the one before where their sizes agree and leaves the blocks it
+// writes in full unzeroed. With every allocation full of NaNs, a forced init over a convolver
+// that played (after set-ups of other sizes and of the same ones) gives the very output of a
+// fresh convolver on zeroed memory, and so does a fresh one on garbage.
+TEST(ConvolverAllocation, ReinitialisationOverGarbageGivesTheFreshOutput) {
+    struct Shape {
+        int irs, block, routing, latency, length;
+    };
+    const Shape shapes[] = {{4, 512, 3, 0, 150001}, {2, 128, 2, 0, 40000}, {4, 300, 3, 11, 70000},
+                            {2, 1024, 2, 13, 20000}, {4, 64, 3, 0, 9000}};
+    std::vector<std::vector<float>> irs;
+    for (unsigned c = 0; c < 4; ++c)
+        irs.push_back(response(150001, 20 + c));
+    const float* ch[4] = {irs[0].data(), irs[1].data(), irs[2].data(), irs[3].data()};
+    const int blocks = 60;
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(testing::Message() << "block " << s.block << " latency " << s.latency);
+        std::vector<float> fresh;
+        {
+            Convolver conv;
+            ASSERT_EQ(conv.init(2, s.irs, 2, s.block, s.routing, s.length, ch, true, true, s.latency), 0);
+            fresh = play(conv, s.block, blocks, 7);
+        }
+        gFillGarbage = true;
+        {
+            Convolver conv;
+            ASSERT_EQ(conv.init(2, s.irs, 2, s.block, s.routing, s.length, ch, true, true, s.latency), 0);
+            EXPECT_TRUE(sameBits(play(conv, s.block, blocks, 7), fresh)) << "fresh on garbage";
+        }
+        {
+            Convolver conv;
+            // Every other shape first, then this one twice: a set-up of other sizes, one of the
+            // same sizes over a convolver that played, and the one under test.
+            for (const Shape& o : shapes) {
+                ASSERT_EQ(conv.init(2, o.irs, 2, o.block, o.routing, o.length, ch, true, true, o.latency), 0);
+                play(conv, o.block, 20, 3);
+            }
+            for (int round = 0; round < 2; ++round) {
+                ASSERT_EQ(conv.init(2, s.irs, 2, s.block, s.routing, s.length, ch, true, true, s.latency), 0);
+                EXPECT_TRUE(sameBits(play(conv, s.block, blocks, 7), fresh)) << "re-initialised, round " << round;
+            }
+        }
+        gFillGarbage = false;
+    }
+}

@@ -485,6 +485,82 @@ TEST(Convolver, ResetSilencesAndForgetsTheHistory) {
             ASSERT_EQ(y[o][t], 0.0f) << t;
 }
 
+// A forced init forgets every input it had: a non-forced reload soon after it rebuilds its stages
+// from the history, and finds there only what came after the forced init, however much played
+// before it (short, long and wrapping histories, and after a reset in the middle of the ring).
+TEST(Convolver, ForcedInitForgetsTheWholeHistory) {
+    struct Case {
+        int history, resetAt;
+    } cases[] = {{1000, -1}, {150000, -1}, {230000, -1}, {250000, 150000}, {220000, 190000}};
+    const int length = 40000, block = 128;
+    std::vector<std::vector<float>> a, b, c;
+    for (unsigned j = 0; j < 2; ++j) {
+        a.push_back(sparseResponse(length, 0, block, 30 + j));
+        b.push_back(sparseResponse(length, 0, block, 40 + j));
+        c.push_back(sparseResponse(length, 0, block, 50 + j));
+    }
+    const float* chA[2] = {a[0].data(), a[1].data()};
+    const float* chB[2] = {b[0].data(), b[1].data()};
+    const float* chC[2] = {c[0].data(), c[1].data()};
+    const auto y = noise(2, 3000, 8), z = noise(2, 20000, 9);
+    std::vector<std::vector<float>> expectY, expectZ;
+    {
+        Convolver fresh;
+        ASSERT_EQ(fresh.init(2, 2, 2, block, 2, length, chB, true, true, 0), 0);
+        expectY = run(fresh, y, block);
+        ASSERT_EQ(fresh.init(2, 2, 2, block, 2, length, chC, true, false, 0), 0);
+        expectZ = run(fresh, z, block);
+    }
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "history " << k.history << " reset at " << k.resetAt);
+        Convolver conv;
+        ASSERT_EQ(conv.init(2, 2, 2, block, 2, length, chA, true, true, 0), 0);
+        const auto x = noise(2, k.history, 10);
+        if (k.resetAt < 0) {
+            run(conv, x, block);
+        } else {
+            run(conv, x, block, 2, 0, k.resetAt);
+            conv.reset();
+            run(conv, x, block, 2, k.resetAt);
+        }
+        ASSERT_EQ(conv.init(2, 2, 2, block, 2, length, chB, true, true, 0), 0);
+        EXPECT_TRUE(run(conv, y, block) == expectY);
+        ASSERT_EQ(conv.init(2, 2, 2, block, 2, length, chC, true, false, 0), 0);
+        EXPECT_TRUE(run(conv, z, block) == expectZ);
+    }
+}
+
+// The normalisation gains are formed for several channels in one pass; each is the gain of its
+// channel alone, for every channel count and lengths that are not a multiple of the pass width.
+TEST(Convolver, NormalisationGainOfEveryChannelCount) {
+    for (int channels = 1; channels <= 8; ++channels) {
+        for (int length : {1, 5, 1003}) {
+            SCOPED_TRACE(testing::Message() << channels << " channels, length " << length);
+            std::vector<std::vector<float>> ir;
+            std::vector<const float*> ch;
+            for (int j = 0; j < channels; ++j) {
+                ir.push_back(noise(1, length, 60 + static_cast<unsigned>(j))[0]);
+                for (float& v : ir.back())
+                    v *= 0.1f * static_cast<float>(j + 1);
+            }
+            for (const auto& v : ir)
+                ch.push_back(v.data());
+            Convolver conv;
+            ASSERT_EQ(conv.init(1, channels, channels, 64, 2, length, ch.data(), true, true, 0), 0);
+            float sum = 0.0f;
+            for (const auto& v : ir) {
+                double absSum = 0.0, peak = 0.0;
+                for (float x : v) {
+                    absSum += std::fabs(static_cast<double>(x));
+                    peak = std::max(peak, std::fabs(static_cast<double>(x)));
+                }
+                sum += static_cast<float>(std::pow(peak / absSum, 5.0 / 12.0) * 1.7 / peak);
+            }
+            EXPECT_EQ(conv.averageGain(), sum / static_cast<float>(channels));
+        }
+    }
+}
+
 TEST(Convolver, AverageGainAndNormalisation) {
     std::vector<float> silent(100, 0.0f), pulse(100, 0.0f);
     pulse[0] = 0.5f;

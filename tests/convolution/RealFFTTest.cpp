@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -212,6 +213,38 @@ TEST(RealFFT, PackedForwardEqualsTheTwoChannelForwardBitForBit) {
         EXPECT_EQ(a[last + 4], packed[last + 4]);
         EXPECT_EQ(b[last], other[last]);
         EXPECT_EQ(b[last + 4], other[last + 4]);
+    }
+}
+
+// The transforms that write their spectra to buffers of their own give the very bits of the
+// in-place ones (all N + 8 floats, padding included), for signals filling the buffer and for
+// zero-padded ones with signed zeros, as an impulse-response partition is transformed.
+TEST(RealFFT, ForwardIntoOwnBuffersEqualsTheInPlaceForwardBitForBit) {
+    for (int points = 32; points <= 16384; points *= 2) {
+        for (const bool padded : {false, true}) {
+            SCOPED_TRACE(testing::Message() << points << (padded ? " padded" : " full"));
+            const int n = 2 * points;
+            const int used = padded ? points / 2 - 3 : points;
+            std::vector<float> sx = randomSignal(points, 31), sy = randomSignal(points, 32);
+            for (int k = 0; k < points; k += 7)
+                sx[k] = (k & 8) ? -0.0f : 0.0f;
+            std::vector<float> packed(n, 0.0f), single(n, 0.0f), b(n, 0.0f);
+            for (int k = 0; k < used; ++k) {
+                packed[2 * k] = single[2 * k] = sx[k];
+                packed[2 * k + 1] = sy[k];
+            }
+            std::vector<float> packedCopy = packed, singleCopy = single;
+            Tables t(n);
+            fft::forward2Packed(n, packed.data(), b.data(), t.work.data(), t.w.data());
+            fft::forward1(n, single.data(), t.work.data(), t.w.data());
+            const size_t bytes = sizeof(float) * static_cast<size_t>(points + 8);
+            std::vector<float> outA(points + 8, 5.0f), outB(points + 8, 5.0f), out1(points + 8, 5.0f);
+            fft::forward2PackedInto(n, packedCopy.data(), outA.data(), outB.data(), t.work.data(), t.w.data());
+            fft::forward1Into(n, singleCopy.data(), out1.data(), t.work.data(), t.w.data());
+            EXPECT_EQ(0, std::memcmp(outA.data(), packed.data(), bytes));
+            EXPECT_EQ(0, std::memcmp(outB.data(), b.data(), bytes));
+            EXPECT_EQ(0, std::memcmp(out1.data(), single.data(), bytes));
+        }
     }
 }
 
