@@ -1,6 +1,7 @@
 #include "IRRenderLanes.h"
 
 #include "LaneVector.h"
+#include "OnePoleSection.h"
 #include "OversampleFilter.h"
 
 namespace {
@@ -260,6 +261,22 @@ __attribute__((target("avx"))) void passes4Wide(const LaneChannel* ch, const Lan
 }
 
 } // namespace
+
+void setLaneCoefficients(LaneChannel& lane, const OversampleFilter& filter, const OnePoleSection& low,
+                         const OnePoleSection& high, float lowGain, float highGain) {
+    lane.a = filter.allpassCoefficient();
+    for (int k = 0; k < 6; ++k) {
+        lane.q[k] = filter.sectionQ()[k];
+        lane.r[k] = filter.sectionR()[k];
+    }
+    lane.emphasis = filter.emphasis();
+    lane.lowA = low.a;
+    lane.lowK = low.k;
+    lane.highA = high.a;
+    lane.highK = high.k;
+    lane.lowGain = lowGain;
+    lane.highGain = highGain;
+}
 
 bool runLanePasses(const LaneChannel* channels, int count, const LaneLayout& layout, bool allowWide) {
     if (channels == nullptr || layout.n < 0 || layout.total < 1)

@@ -19,6 +19,13 @@ struct LaneChannel {
     float lowGain = 0.0f, highGain = 0.0f;
 };
 
+class OversampleFilter;
+struct OnePoleSection;
+
+// Sets lane's coefficients from a designed filter, its two band sections and their gains.
+void setLaneCoefficients(LaneChannel& lane, const OversampleFilter& filter, const OnePoleSection& low,
+                         const OnePoleSection& high, float lowGain, float highGain);
+
 // What the channels of one call share.
 struct LaneLayout {
     int n = 0;           // input samples per channel

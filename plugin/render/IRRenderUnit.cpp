@@ -137,18 +137,7 @@ void IRRenderUnit::runPasses(const float* channel) {
 void IRRenderUnit::describeLane(const float* channel, LaneChannel& lane, LaneLayout& layout) const {
     lane.input = channel;
     lane.work = _work.get();
-    lane.a = _filter.allpassCoefficient();
-    for (int k = 0; k < 6; ++k) {
-        lane.q[k] = _filter.sectionQ()[k];
-        lane.r[k] = _filter.sectionR()[k];
-    }
-    lane.emphasis = _filter.emphasis();
-    lane.lowA = _lowBand.a;
-    lane.lowK = _lowBand.k;
-    lane.highA = _highBand.a;
-    lane.highK = _highBand.k;
-    lane.lowGain = _lowGain;
-    lane.highGain = _highGain;
+    setLaneCoefficients(lane, _filter, _lowBand, _highBand, _lowGain, _highGain);
     layout.n = _n;
     layout.lead = _lead;
     layout.factor = _factor;

@@ -33,9 +33,7 @@ constexpr unsigned int kOverride = 0xFFFF00FFu;
 class EditorImages : public ::testing::Test {
 protected:
     void SetUp() override {
-        gEditorHost = EditorTestHost();
-        CPOSTimer::setClock(&editorTestClock);
-        cposSetBackendPreference("headless");
+        beginHeadlessEditorTest();
         getPluginEnvironment();
         resources = content.folder() + "Resources/";
         std::filesystem::create_directories(resources);
@@ -45,8 +43,7 @@ protected:
     void TearDown() override {
         closeEditor();
         setResourceFolder(std::string());
-        CPOSTimer::setClock(nullptr);
-        cposSetBackendPreference(nullptr);
+        endHeadlessEditorTest();
     }
     // Attaches as the module does (the images of the resource folder, then the module's), opens
     // the editor and paints it whole.

@@ -411,9 +411,7 @@ ZCtrlBase* findControl(ZCtrlBase* in, const std::string& name, const std::string
 class EditorLayout : public ::testing::Test {
 protected:
     void SetUp() override {
-        gEditorHost = EditorTestHost();
-        CPOSTimer::setClock(&editorTestClock);
-        cposSetBackendPreference("headless");
+        beginHeadlessEditorTest();
         getPluginEnvironment();
         effect = makeEffectWithEditor();
         const int size[2] = {800, 500};
@@ -426,8 +424,7 @@ protected:
             editorOf(*effect)->close();
         effect.reset();
         hostWindow.destroyWindow();
-        CPOSTimer::setClock(nullptr);
-        cposSetBackendPreference(nullptr);
+        endHeadlessEditorTest();
     }
     OROWindow& window() { return editorOf(*effect)->editorWindow(); }
 

@@ -156,18 +156,7 @@ TEST(RenderLanes, ShortLayoutsAndChunkEdgesMatchTheScalarPasses) {
                         high.designHighpass(wHigh);
                         LaneChannel& lane = lanes[k];
                         lane.input = inputs.back().data();
-                        lane.a = filter.allpassCoefficient();
-                        for (int i = 0; i < 6; ++i) {
-                            lane.q[i] = filter.sectionQ()[i];
-                            lane.r[i] = filter.sectionR()[i];
-                        }
-                        lane.emphasis = filter.emphasis();
-                        lane.lowA = low.a;
-                        lane.lowK = low.k;
-                        lane.highA = high.a;
-                        lane.highK = high.k;
-                        lane.lowGain = lowGain;
-                        lane.highGain = highGain;
+                        setLaneCoefficients(lane, filter, low, high, lowGain, highGain);
                         expected.push_back(scalarPasses(inputs.back(), layout, cutoff, wLow, wHigh, lowGain, highGain));
                     }
                     for (int k = 0; k < count; ++k)
