@@ -700,17 +700,54 @@ void PartitionConvolver::transformOutputsNow() {
     }
 }
 
-void PartitionConvolver::multiplyAll() {
+// Output `output`'s products of partitions first..n-1, partition p meeting the input spectrum in
+// slot newest - p (modulo n), into c: in the order partition, input, response, the first stored
+// when `store`, as one mac call each would give them, but several products per pass over c.
+// Returns whether a route feeds the output.
+bool PartitionConvolver::multiplyPartitions(int output, int first, int newest, float* c, bool store) const {
+    // Eight products per pass: with many more streams at once the prefetching falls behind.
+    constexpr int kList = 8;
     const int n = _partitionCount;
-    for (int p = 0; p < n; ++p) {
-        const int slot = (3 * n - p + _delayHead - 1) % n;
+    const int groups = _fftLength / 8 + 1;
+    const float* a[kList];
+    const float* b[kList];
+    int count = 0;
+    bool wrote = false;
+    const auto flush = [&] {
+        if (_useSSE == 1) {
+            if (kHasAVX)
+                kernels::macListAVX(a, b, count, c, groups, store && !wrote);
+            else
+                kernels::macListSSE(a, b, count, c, groups, store && !wrote);
+        } else if (_useSSE == 0) {
+            kernels::macListPortable(a, b, count, c, groups, store && !wrote);
+        }
+        wrote = true;
+        count = 0;
+    };
+    for (int p = first; p < n; ++p) {
+        const int slot = (newest - p + n) % n;
         for (int i = 0; i < _numInputs; ++i)
             for (int j = 0; j < _numIRs; ++j) {
-                const int o = _routing[i][j];
-                if (o >= 0)
-                    multiplyAccumulate(i, j, o, slot, p, 0, 3);
+                if (_routing[i][j] != output)
+                    continue;
+                a[count] = _inSpectra[i][slot];
+                b[count] = _irSpectra[j][p];
+                if (++count == kList)
+                    flush();
             }
     }
+    if (count > 0)
+        flush();
+    return wrote;
+}
+
+void PartitionConvolver::multiplyAll() {
+    const int newest = (_delayHead - 1 + _partitionCount) % _partitionCount;
+    for (int o = 0; o < _numOutputs; ++o)
+        if (multiplyPartitions(o, 0, newest, _accumulate[o], _firstWrite[o][0]))
+            for (bool& f : _firstWrite[o])
+                f = false;
     _quartersDone = _quarterCount;
     finishAccumulation();
     _quartersDone = 0;
@@ -736,23 +773,12 @@ void PartitionConvolver::writeBlockOutput(bool replace, float** outputs, int off
 // A partition that does not arrive whole: the older partitions' sum is formed now, once; the
 // last completed partition's result becomes the overlap, and the collecting buffer starts empty.
 void PartitionConvolver::startPartition() {
-    const int n = _partitionCount;
-    const int groups = _fftLength / 8 + 1;
     for (bool& w : _olderWritten)
         w = false;
     // Partition p meets the input p partitions back; the current partition will take the slot at
     // the delay head, so that one is p slots before it.
-    for (int p = 1; p < n; ++p) {
-        const int slot = (_delayHead - p + n) % n;
-        for (int i = 0; i < _numInputs; ++i)
-            for (int j = 0; j < _numIRs; ++j) {
-                const int o = _routing[i][j];
-                if (o < 0)
-                    continue;
-                mac(_inSpectra[i][slot], _irSpectra[j][p], _olderSum[o], groups, !_olderWritten[o]);
-                _olderWritten[o] = true;
-            }
-    }
+    for (int o = 0; o < _numOutputs; ++o)
+        _olderWritten[o] = multiplyPartitions(o, 1, _delayHead, _olderSum[o], true);
     for (int o = 0; o < kMaxChannels; ++o)
         std::swap(_previous[o], _newest[o]);
     for (int i = 0; i < _numInputs; i += 2)

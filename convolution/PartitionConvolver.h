@@ -96,6 +96,7 @@ private:
     void collectPacked(const float* const* inputs, int offset, int position, int count);
     void multiplyAll();
     void mac(const float* a, const float* b, float* c, int groups, bool store) const;
+    bool multiplyPartitions(int output, int first, int newest, float* c, bool store) const;
     void startPartition();
     void extendPartition(const float* const* inputs, int offset, int count);
     void writeBlockOutput(bool replace, float** outputs, int offset, int position, int count);
