@@ -293,6 +293,7 @@ bool PartitionConvolver::setIRLength(int samples, IRSpectra spectra) {
     _coverage = samples;
     _partitionCount = _quarterCount = _quartersDone = 0;
     _delayHead = 0;
+    markDelayLineSilent();
     _multiplyBase = 1;
     const int64_t count = samples > 0 ? partitionsFor(samples, _partitionLength) : 0;
     if (samples <= 0 || count > kMaxPartitions) {
@@ -415,6 +416,7 @@ void PartitionConvolver::reset() {
         if (_inSpectra[i])
             for (int s = 0; s < _spectraSlots; ++s)
                 kernels::clearBuffer(_inSpectra[i][s], _fftFloats);
+    markDelayLineSilent();
 }
 
 void PartitionConvolver::mac(const float* a, const float* b, float* c, int groups, bool store) const {
@@ -460,6 +462,8 @@ void PartitionConvolver::multiplyUpTo(int qEnd, bool final) {
         const int r0 = p == qStart / 4 ? qStart % 4 : 0;
         const int r1 = p == qEnd / 4 ? qEnd % 4 : 3;
         const int slot = (_multiplyBase + 4 * n + p) % n;
+        if (!slotFilled(slot))
+            continue;
         for (int i = 0; i < _numInputs; ++i)
             for (int j = 0; j < _numIRs; ++j) {
                 const int o = _routing[i][j];
@@ -515,6 +519,13 @@ void PartitionConvolver::insertSpectra() {
     for (int i = 0; i < _numInputs; ++i)
         std::swap(_inConvert[i], _inSpectra[i][_delayHead]);
     _delayHead = (_delayHead + 1) % _partitionCount;
+    if (_filledSlots < _partitionCount)
+        ++_filledSlots;
+}
+
+void PartitionConvolver::markDelayLineSilent() {
+    _silentHead = _delayHead;
+    _filledSlots = 0;
 }
 
 // Hands the accumulated spectra to the output converting buffers. A quarter that no route wrote
@@ -727,6 +738,8 @@ bool PartitionConvolver::multiplyPartitions(int output, int first, int newest, f
     };
     for (int p = first; p < n; ++p) {
         const int slot = (newest - p + n) % n;
+        if (!slotFilled(slot))
+            continue;
         for (int i = 0; i < _numInputs; ++i)
             for (int j = 0; j < _numIRs; ++j) {
                 if (_routing[i][j] != output)

@@ -86,6 +86,13 @@ private:
     void completionPart(int position);
     int spreadTarget(int position) const;
     void insertSpectra();
+    void markDelayLineSilent();
+    // Whether the delay-line slot holds a spectrum written since the line was last silent: the
+    // others are all zero, so their multiplies add nothing and are passed over.
+    bool slotFilled(int slot) const {
+        return _filledSlots >= _partitionCount ||
+               (slot - _silentHead + _partitionCount) % _partitionCount < _filledSlots;
+    }
     void finishAccumulation();
     void rotateOutputs();
     void transformInputsNow();
@@ -150,6 +157,10 @@ private:
     float** _irSpectra[kMaxChannels] = {};
     float** _inSpectra[kMaxChannels] = {};
     int32_t _delayHead = 0;
+    // The delay line was all zero with its head at _silentHead; since then _filledSlots slots
+    // (at most partitionCount) have been written, in order from there.
+    int32_t _silentHead = 0;
+    int32_t _filledSlots = 0;
     int32_t _multiplyBase = 0;
     int32_t _completionPosition = 0; // where the last completion ended
     int32_t _completionStart = 0;    // where its first part came

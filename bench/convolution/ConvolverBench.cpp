@@ -324,8 +324,10 @@ void BM_EvenCost(benchmark::State& state) {
     state.counters["wall_max_over_median"] = wallLargest;
     state.SetLabel(rig.label());
 }
-// The blocks right after a set-up or reset, against the median of later blocks: the first tail
-// period has no completion before it, and must not leave its multiplies to one block.
+// The blocks right after a set-up or reset, against the median block of a convolver that has
+// played longer than its response (every delay-line slot written): the first tail period has no
+// completion before it and must not leave its multiplies to one block, and the first blocks
+// meet the freshly written state.
 void BM_FirstPeriods(benchmark::State& state) {
     EvenCostRig rig(state);
     if (!rig.init()) {
@@ -338,6 +340,13 @@ void BM_FirstPeriods(benchmark::State& state) {
     float** outs = rig.outs;
     const int early = 2 * 16384 / block + 2;
     std::vector<double> first, later;
+    for (int done = 0; done < rig.seconds * rig.rate + 2 * 16384; done += block)
+        conv.process(true, block, ins, outs);
+    for (int b = 0; b < 4 * early; ++b) {
+        const double c0 = threadCpuSeconds();
+        conv.process(true, block, ins, outs);
+        later.push_back(threadCpuSeconds() - c0);
+    }
     int run = 0;
     for (auto _ : state) {
         // A fresh set-up and a reset in turn, both untimed.
@@ -347,10 +356,10 @@ void BM_FirstPeriods(benchmark::State& state) {
         else
             conv.reset();
         state.ResumeTiming();
-        for (int b = 0; b < 3 * early; ++b) {
+        for (int b = 0; b < early; ++b) {
             const double c0 = threadCpuSeconds();
             conv.process(true, block, ins, outs);
-            (b < early ? first : later).push_back(threadCpuSeconds() - c0);
+            first.push_back(threadCpuSeconds() - c0);
         }
         benchmark::DoNotOptimize(rig.out0.data());
     }

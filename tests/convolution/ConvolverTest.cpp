@@ -129,8 +129,10 @@ const std::vector<int> kLengths = {0, 1, 511, 2048, 2049, 14336, 16384, 16385, 1
 class ConvolverAgainstDirect : public testing::TestWithParam<Case> {};
 
 // Runs the convolver over noise, first in blocks of the declared size and then in blocks of random
-// sizes, and compares every output sample with the direct convolution delayed by the latency.
-void checkAgainstDirect(const Case& c, int length, bool useSSE) {
+// sizes, and compares every output sample with the direct convolution delayed by the latency. With
+// playBefore, other noise plays that long first and a reset follows, so that every stage starts
+// again with its delay line at wherever the earlier input left it.
+void checkAgainstDirect(const Case& c, int length, bool useSSE, int playBefore = 0) {
     SCOPED_TRACE("length " + std::to_string(length));
     const int numIRs = c.routing == 3 ? 4 : 2;
     std::vector<std::vector<float>> h;
@@ -153,6 +155,19 @@ void checkAgainstDirect(const Case& c, int length, bool useSSE) {
                         c.latencyExponent),
               0);
     EXPECT_EQ(conv.latency(), delay);
+    if (playBefore > 0) {
+        std::vector<std::vector<float>> before(2, std::vector<float>(playBefore));
+        std::vector<float> sink(c.blockSize);
+        for (auto& ch : before)
+            for (float& s : ch)
+                s = noise(rng);
+        for (int pos = 0; pos < playBefore; pos += c.blockSize) {
+            float* in[2] = {before[0].data() + pos, before[1].data() + pos};
+            float* out[2] = {sink.data(), sink.data()};
+            conv.process(true, std::min(c.blockSize, playBefore - pos), in, out);
+        }
+        conv.reset();
+    }
     std::vector<std::vector<float>> y(2, std::vector<float>(frames, 12345.0f));
     int pos = 0;
     const int steadyEnd = frames * 2 / 5;
@@ -198,6 +213,25 @@ TEST_P(ConvolverAgainstDirect, EveryResponseLength) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ConvolverAgainstDirect, testing::ValuesIn(allCases()), caseName);
+
+// Stages pass over the multiplies with delay-line slots not written since the last reset; after a
+// reset the written slots start wherever the delay line's head stood, and fill and wrap from there.
+TEST(Convolver, AfterAResetItConvolvesWhatFollowsWhereverItsDelayLinesStood) {
+    struct Played {
+        Case c;
+        int length, before;
+    } cases[] = {
+        {{0, 64, 3}, 60000, 3 * kTail + 777},  // head, middle and tail stages
+        {{0, 1024, 2}, 60000, 5 * kTail / 2 + 300}, // head and tail
+        {{0, 300, 3}, 40000, 100000},          // partial blocks of the head
+        {{11, 256, 2}, 60000, 40000},          // middle and tail
+        {{0, 128, 2}, 2000, 1000},             // the head alone
+    };
+    for (const Played& p : cases) {
+        SCOPED_TRACE(caseName({p.c, 0}));
+        checkAgainstDirect(p.c, p.length, true, p.before);
+    }
+}
 
 TEST(Convolver, PortableKernelGivesTheSameConvolution) {
     for (const Case& c : {Case{0, 128, 3}, Case{11, 256, 2}, Case{0, 1024, 3}})
