@@ -22,6 +22,10 @@ const bool kHasAVX = cpuHasAVX();
 // FFT length, in the units of fft::stepCost (the spectra mostly come from memory, not the cache).
 constexpr double kMacPerPoint = 0.4;
 
+// Bins (groups of four) multiplied for every output before the next ones: the input spectra's
+// share for several partitions stays in the first-level cache for the outputs after the first.
+constexpr int kTileGroups = 64;
+
 int floatsBytes(int floats) {
     return floats * static_cast<int>(sizeof(float));
 }
@@ -430,18 +434,6 @@ void PartitionConvolver::mac(const float* a, const float* b, float* c, int group
     }
 }
 
-void PartitionConvolver::multiplyAccumulate(int input, int ir, int output, int slot, int partition, int r0,
-                                            int r1) {
-    const bool first = _firstWrite[output][r0];
-    for (int r = r0; r <= r1; ++r)
-        _firstWrite[output][r] = false;
-    const int offset = r0 * (_fftLength / 4);
-    const int groups = (_fftLength / 32) * (r1 - r0 + 1) + (r1 == 3 ? 1 : 0);
-    const float* a = _inSpectra[input][slot] + offset;
-    const float* b = _irSpectra[ir][partition] + offset;
-    mac(a, b, _accumulate[output] + offset, groups, first);
-}
-
 void PartitionConvolver::multiplyUpTo(int qEnd, bool final) {
     const int n = _partitionCount;
     const int qStart = _quartersDone;
@@ -456,20 +448,34 @@ void PartitionConvolver::multiplyUpTo(int qEnd, bool final) {
         if (qStart > qEnd)
             return;
     }
-    // Partition by partition, so that an input spectrum serving several routes is read from
-    // memory once and then from the cache.
-    for (int p = qStart / 4; p <= qEnd / 4; ++p) {
-        const int r0 = p == qStart / 4 ? qStart % 4 : 0;
-        const int r1 = p == qEnd / 4 ? qEnd % 4 : 3;
-        const int slot = (_multiplyBase + 4 * n + p) % n;
-        if (!slotFilled(slot))
-            continue;
-        for (int i = 0; i < _numInputs; ++i)
-            for (int j = 0; j < _numIRs; ++j) {
-                const int o = _routing[i][j];
-                if (o >= 0)
-                    multiplyAccumulate(i, j, o, slot, n - 1 - p, r0, r1);
+    // Quarter r of the spectrum meets the partitions from pStart (one later when r comes before
+    // the first quarter) to pEnd (one earlier when r comes after the last quarter). Neighbouring
+    // quarters meeting the same partitions are multiplied together, in passes of a tile of bins
+    // over every output, so that an input spectrum serving several routes is read from memory
+    // once and then from the cache.
+    const int pStart = qStart / 4, pEnd = qEnd / 4;
+    const int quarterGroups = _fftLength / 32;
+    for (int r0 = 0; r0 < 4;) {
+        const int first = pStart + (r0 < qStart % 4 ? 1 : 0);
+        const int last = pEnd - (r0 > qEnd % 4 ? 1 : 0);
+        int r1 = r0;
+        while (r1 < 3 && pStart + (r1 + 1 < qStart % 4 ? 1 : 0) == first &&
+               pEnd - (r1 + 1 > qEnd % 4 ? 1 : 0) == last)
+            ++r1;
+        if (first <= last) {
+            const int groups = quarterGroups * (r1 - r0 + 1) + (r1 == 3 ? 1 : 0);
+            for (int g = 0; g < groups; g += kTileGroups) {
+                const int offset = 8 * (r0 * quarterGroups + g);
+                const int tile = std::min(kTileGroups, groups - g);
+                for (int o = 0; o < _numOutputs; ++o)
+                    if (multiplyRange(o, n - 1 - first, -1, last - first + 1, _multiplyBase + n - 1,
+                                      _accumulate[o], offset, tile, _firstWrite[o][r0]) &&
+                        g + tile == groups)
+                        for (int r = r0; r <= r1; ++r)
+                            _firstWrite[o][r] = false;
             }
+        }
+        r0 = r1 + 1;
     }
     _quartersDone = qEnd + 1;
 }
@@ -711,54 +717,58 @@ void PartitionConvolver::transformOutputsNow() {
     }
 }
 
-// Output `output`'s products of partitions first..n-1, partition p meeting the input spectrum in
-// slot newest - p (modulo n), into c: in the order partition, input, response, the first stored
-// when `store`, as one mac call each would give them, but several products per pass over c.
-// Returns whether a route feeds the output.
-bool PartitionConvolver::multiplyPartitions(int output, int first, int newest, float* c, bool store) const {
+// Adds output `output`'s products of `count` impulse-response partitions, from `partition` on in
+// steps of `step` (+1 or -1), to c over `groups` groups from float `offset` on, the first product
+// stored when `store`. Partition q meets the input spectrum in slot sum - q (modulo n); slots not
+// written since the line was silent are passed over. The products are added in that order, each
+// partition's in the order input, response, as one mac call each would add them, but several per
+// pass over c. Returns whether any product was added.
+bool PartitionConvolver::multiplyRange(int output, int partition, int step, int count, int sum, float* c,
+                                       int offset, int groups, bool store) const {
     // Eight products per pass: with many more streams at once the prefetching falls behind.
     constexpr int kList = 8;
     const int n = _partitionCount;
-    const int groups = _fftLength / 8 + 1;
     const float* a[kList];
     const float* b[kList];
-    int count = 0;
+    int listed = 0;
     bool wrote = false;
     const auto flush = [&] {
+        const bool first = store && !wrote;
         if (_useSSE == 1) {
             if (kHasAVX)
-                kernels::macListAVX(a, b, count, c, groups, store && !wrote);
+                kernels::macListAVX(a, b, listed, c + offset, groups, first);
             else
-                kernels::macListSSE(a, b, count, c, groups, store && !wrote);
+                kernels::macListSSE(a, b, listed, c + offset, groups, first);
         } else if (_useSSE == 0) {
-            kernels::macListPortable(a, b, count, c, groups, store && !wrote);
+            kernels::macListPortable(a, b, listed, c + offset, groups, first);
         }
         wrote = true;
-        count = 0;
+        listed = 0;
     };
-    for (int p = first; p < n; ++p) {
-        const int slot = (newest - p + n) % n;
+    for (int k = 0; k < count; ++k, partition += step) {
+        const int slot = ((sum - partition) % n + n) % n;
         if (!slotFilled(slot))
             continue;
         for (int i = 0; i < _numInputs; ++i)
             for (int j = 0; j < _numIRs; ++j) {
                 if (_routing[i][j] != output)
                     continue;
-                a[count] = _inSpectra[i][slot];
-                b[count] = _irSpectra[j][p];
-                if (++count == kList)
+                a[listed] = _inSpectra[i][slot] + offset;
+                b[listed] = _irSpectra[j][partition] + offset;
+                if (++listed == kList)
                     flush();
             }
     }
-    if (count > 0)
+    if (listed > 0)
         flush();
     return wrote;
 }
 
 void PartitionConvolver::multiplyAll() {
-    const int newest = (_delayHead - 1 + _partitionCount) % _partitionCount;
+    // Partition q meets the spectrum q slots before the newest, which is just before the head.
+    const int n = _partitionCount, groups = _fftLength / 8 + 1;
     for (int o = 0; o < _numOutputs; ++o)
-        if (multiplyPartitions(o, 0, newest, _accumulate[o], _firstWrite[o][0]))
+        if (multiplyRange(o, 0, 1, n, _delayHead - 1, _accumulate[o], 0, groups, _firstWrite[o][0]))
             for (bool& f : _firstWrite[o])
                 f = false;
     _quartersDone = _quarterCount;
@@ -790,8 +800,9 @@ void PartitionConvolver::startPartition() {
         w = false;
     // Partition p meets the input p partitions back; the current partition will take the slot at
     // the delay head, so that one is p slots before it.
+    const int n = _partitionCount, groups = _fftLength / 8 + 1;
     for (int o = 0; o < _numOutputs; ++o)
-        _olderWritten[o] = multiplyPartitions(o, 1, _delayHead, _olderSum[o], true);
+        _olderWritten[o] = multiplyRange(o, 1, 1, n - 1, _delayHead, _olderSum[o], 0, groups, true);
     for (int o = 0; o < kMaxChannels; ++o)
         std::swap(_previous[o], _newest[o]);
     for (int i = 0; i < _numInputs; i += 2)
