@@ -22,9 +22,12 @@ const bool kHasAVX = cpuHasAVX();
 // FFT length, in the units of fft::stepCost (the spectra mostly come from memory, not the cache).
 constexpr double kMacPerPoint = 0.4;
 
-// Bins (groups of four) multiplied for every output before the next ones: the input spectra's
-// share for several partitions stays in the first-level cache for the outputs after the first.
-constexpr int kTileGroups = 64;
+// Products added per pass over an accumulator: with many more streams at once the prefetching
+// falls behind.
+constexpr int kListLength = 8;
+// Groups of bins multiplied for every output before the next ones, so that the input spectra's
+// share serving several outputs is still in the cache for the outputs after the first.
+constexpr int kTileGroups = 512;
 
 int floatsBytes(int floats) {
     return floats * static_cast<int>(sizeof(float));
@@ -449,10 +452,8 @@ void PartitionConvolver::multiplyUpTo(int qEnd, bool final) {
             return;
     }
     // Quarter r of the spectrum meets the partitions from pStart (one later when r comes before
-    // the first quarter) to pEnd (one earlier when r comes after the last quarter). Neighbouring
-    // quarters meeting the same partitions are multiplied together, in passes of a tile of bins
-    // over every output, so that an input spectrum serving several routes is read from memory
-    // once and then from the cache.
+    // the first quarter) to pEnd (one earlier when r comes after the last quarter); neighbouring
+    // quarters meeting the same partitions are multiplied together.
     const int pStart = qStart / 4, pEnd = qEnd / 4;
     const int quarterGroups = _fftLength / 32;
     for (int r0 = 0; r0 < 4;) {
@@ -463,17 +464,14 @@ void PartitionConvolver::multiplyUpTo(int qEnd, bool final) {
                pEnd - (r1 + 1 > qEnd % 4 ? 1 : 0) == last)
             ++r1;
         if (first <= last) {
-            const int groups = quarterGroups * (r1 - r0 + 1) + (r1 == 3 ? 1 : 0);
-            for (int g = 0; g < groups; g += kTileGroups) {
-                const int offset = 8 * (r0 * quarterGroups + g);
-                const int tile = std::min(kTileGroups, groups - g);
-                for (int o = 0; o < _numOutputs; ++o)
-                    if (multiplyRange(o, n - 1 - first, -1, last - first + 1, _multiplyBase + n - 1,
-                                      _accumulate[o], offset, tile, _firstWrite[o][r0]) &&
-                        g + tile == groups)
-                        for (int r = r0; r <= r1; ++r)
-                            _firstWrite[o][r] = false;
-            }
+            bool fresh[kMaxChannels];
+            for (int o = 0; o < _numOutputs; ++o)
+                fresh[o] = _firstWrite[o][r0];
+            multiplyPartitions(n - 1 - first, -1, last - first + 1, _multiplyBase + n - 1, _accumulate,
+                               8 * r0 * quarterGroups, quarterGroups * (r1 - r0 + 1) + (r1 == 3 ? 1 : 0), fresh);
+            for (int o = 0; o < _numOutputs; ++o)
+                for (int r = r0; r <= r1; ++r)
+                    _firstWrite[o][r] = fresh[o];
         }
         r0 = r1 + 1;
     }
@@ -725,11 +723,9 @@ void PartitionConvolver::transformOutputsNow() {
 // pass over c. Returns whether any product was added.
 bool PartitionConvolver::multiplyRange(int output, int partition, int step, int count, int sum, float* c,
                                        int offset, int groups, bool store) const {
-    // Eight products per pass: with many more streams at once the prefetching falls behind.
-    constexpr int kList = 8;
     const int n = _partitionCount;
-    const float* a[kList];
-    const float* b[kList];
+    const float* a[kListLength];
+    const float* b[kListLength];
     int listed = 0;
     bool wrote = false;
     const auto flush = [&] {
@@ -755,7 +751,7 @@ bool PartitionConvolver::multiplyRange(int output, int partition, int step, int 
                     continue;
                 a[listed] = _inSpectra[i][slot] + offset;
                 b[listed] = _irSpectra[j][partition] + offset;
-                if (++listed == kList)
+                if (++listed == kListLength)
                     flush();
             }
     }
@@ -764,11 +760,44 @@ bool PartitionConvolver::multiplyRange(int output, int partition, int step, int 
     return wrote;
 }
 
+// Partitions `partition`, `partition + step`, ... (count of them) with every output, into
+// targets[o] over `groups` groups from float `offset` on; fresh[o] tells that output's next
+// product to store, and is cleared once one is added. The partitions go in runs that fill one
+// list per output, and each run in tiles of bins over every output, so that an input spectrum
+// serving several outputs is read from memory once and then from the cache. Each output's
+// products are added in the order multiplyRange gives.
+void PartitionConvolver::multiplyPartitions(int partition, int step, int count, int sum, float* const* targets,
+                                            int offset, int groups, bool* fresh) const {
+    int routes = 1; // the most routes into one output
+    for (int o = 0; o < _numOutputs; ++o) {
+        int into = 0;
+        for (int i = 0; i < _numInputs; ++i)
+            for (int j = 0; j < _numIRs; ++j)
+                into += _routing[i][j] == o ? 1 : 0;
+        routes = std::max(routes, into);
+    }
+    const int run = std::max(1, kListLength / routes);
+    for (int k = 0; k < count; k += run) {
+        const int m = std::min(run, count - k);
+        bool wrote[kMaxChannels] = {};
+        for (int g = 0; g < groups; g += kTileGroups)
+            for (int o = 0; o < _numOutputs; ++o)
+                wrote[o] = multiplyRange(o, partition + k * step, step, m, sum, targets[o], offset + 8 * g,
+                                         std::min(kTileGroups, groups - g), fresh[o]) ||
+                           wrote[o];
+        for (int o = 0; o < _numOutputs; ++o)
+            fresh[o] = fresh[o] && !wrote[o];
+    }
+}
+
 void PartitionConvolver::multiplyAll() {
     // Partition q meets the spectrum q slots before the newest, which is just before the head.
-    const int n = _partitionCount, groups = _fftLength / 8 + 1;
+    bool fresh[kMaxChannels];
     for (int o = 0; o < _numOutputs; ++o)
-        if (multiplyRange(o, 0, 1, n, _delayHead - 1, _accumulate[o], 0, groups, _firstWrite[o][0]))
+        fresh[o] = _firstWrite[o][0];
+    multiplyPartitions(0, 1, _partitionCount, _delayHead - 1, _accumulate, 0, _fftLength / 8 + 1, fresh);
+    for (int o = 0; o < _numOutputs; ++o)
+        if (!fresh[o])
             for (bool& f : _firstWrite[o])
                 f = false;
     _quartersDone = _quarterCount;
@@ -800,9 +829,12 @@ void PartitionConvolver::startPartition() {
         w = false;
     // Partition p meets the input p partitions back; the current partition will take the slot at
     // the delay head, so that one is p slots before it.
-    const int n = _partitionCount, groups = _fftLength / 8 + 1;
+    bool fresh[kMaxChannels];
+    for (bool& f : fresh)
+        f = true;
+    multiplyPartitions(1, 1, _partitionCount - 1, _delayHead, _olderSum, 0, _fftLength / 8 + 1, fresh);
     for (int o = 0; o < _numOutputs; ++o)
-        _olderWritten[o] = multiplyRange(o, 1, 1, n - 1, _delayHead, _olderSum[o], 0, groups, true);
+        _olderWritten[o] = !fresh[o];
     for (int o = 0; o < kMaxChannels; ++o)
         std::swap(_previous[o], _newest[o]);
     for (int i = 0; i < _numInputs; i += 2)

@@ -104,6 +104,8 @@ private:
     void mac(const float* a, const float* b, float* c, int groups, bool store) const;
     bool multiplyRange(int output, int partition, int step, int count, int sum, float* c, int offset, int groups,
                        bool store) const;
+    void multiplyPartitions(int partition, int step, int count, int sum, float* const* targets, int offset,
+                            int groups, bool* fresh) const;
     void startPartition();
     void extendPartition(const float* const* inputs, int offset, int count);
     void writeBlockOutput(bool replace, float** outputs, int offset, int position, int count);
