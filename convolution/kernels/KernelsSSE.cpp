@@ -38,6 +38,11 @@ namespace {
 // lines) ahead of where it is read.
 constexpr int kListAhead = 32;
 
+inline void prefetchAhead(const float* a, const float* b) {
+    _mm_prefetch(reinterpret_cast<const char*>(a + kListAhead), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(b + kListAhead), _MM_HINT_T0);
+}
+
 // The product of one group of a and b (four real parts, four imaginary parts), as macSSE forms it.
 inline void productSSE(const float* a, const float* b, __m128& re, __m128& im) {
     const __m128 ar = _mm_load_ps(a), ai = _mm_load_ps(a + 4);
@@ -59,8 +64,7 @@ inline void sumGroupSSE(const float* const* a, const float* const* b, int count,
         im = _mm_load_ps(c + 4);
     }
     for (; k < count; ++k) {
-        _mm_prefetch(reinterpret_cast<const char*>(a[k] + at + kListAhead), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(b[k] + at + kListAhead), _MM_HINT_T0);
+        prefetchAhead(a[k] + at, b[k] + at);
         __m128 pr, pi;
         productSSE(a[k] + at, b[k] + at, pr, pi);
         re = _mm_add_ps(re, pr);
@@ -148,8 +152,7 @@ __attribute__((target("avx"))) void macListAVX(const float* const* a, const floa
             im = _mm256_permute2f128_ps(c0, c1, 0x31);
         }
         for (; k < count; ++k) {
-            _mm_prefetch(reinterpret_cast<const char*>(a[k] + at + kListAhead), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(b[k] + at + kListAhead), _MM_HINT_T0);
+            prefetchAhead(a[k] + at, b[k] + at);
             __m256 pr, pi;
             productAVX(a[k] + at, b[k] + at, pr, pi);
             re = _mm256_add_ps(re, pr);
