@@ -698,9 +698,13 @@ void PartitionConvolver::collectBlock(const float* const* inputs, int offset, in
 void PartitionConvolver::transformInputsNow() {
     for (int pair = 0; pair < _inputPairs; ++pair) {
         const int a = 2 * pair, b = 2 * pair + 1;
-        if (b < _numInputs)
-            fft::forward2Packed(_fftFloats, _inConvert[a], _inConvert[b], _work, _twiddles);
-        else
+        if (b < _numInputs) {
+            // The separation and grouping in one pass, into the scratch buffer, which then takes
+            // the first input's place. The spectra are those forward2Packed leaves (the second's
+            // padding beyond bin N/2 is zero here, which no output reads).
+            fft::forward2PackedInto(_fftFloats, _inConvert[a], _scratch, _inConvert[b], _work, _twiddles);
+            std::swap(_scratch, _inConvert[a]);
+        } else
             fft::forward1(_fftFloats, _inConvert[a], _work, _twiddles);
     }
 }

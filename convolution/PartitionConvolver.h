@@ -180,6 +180,6 @@ private:
     int32_t _spectraIRs = 0;
     int32_t _spectraSlots = 0;
     int32_t _spectraFloats = 0; // floats per input spectrum block
-    float* _scratch = nullptr; // time buffer for transforming impulse-response partitions
+    float* _scratch = nullptr; // time buffer for transforming impulse-response partitions and input pairs
     bool _outputRouted[kMaxChannels] = {};
 };
