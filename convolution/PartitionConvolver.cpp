@@ -468,7 +468,8 @@ void PartitionConvolver::multiplyUpTo(int qEnd, bool final) {
             for (int o = 0; o < _numOutputs; ++o)
                 fresh[o] = _firstWrite[o][r0];
             multiplyPartitions(n - 1 - first, -1, last - first + 1, _multiplyBase + n - 1, _accumulate,
-                               8 * r0 * quarterGroups, quarterGroups * (r1 - r0 + 1) + (r1 == 3 ? 1 : 0), fresh);
+                               8 * r0 * quarterGroups, quarterGroups * (r1 - r0 + 1) + (r1 == 3 ? 1 : 0),
+                               fresh);
             for (int o = 0; o < _numOutputs; ++o)
                 for (int r = r0; r <= r1; ++r)
                     _firstWrite[o][r] = fresh[o];
@@ -770,8 +771,9 @@ bool PartitionConvolver::multiplyRange(int output, int partition, int step, int 
 // list per output, and each run in tiles of bins over every output, so that an input spectrum
 // serving several outputs is read from memory once and then from the cache. Each output's
 // products are added in the order multiplyRange gives.
-void PartitionConvolver::multiplyPartitions(int partition, int step, int count, int sum, float* const* targets,
-                                            int offset, int groups, bool* fresh) const {
+void PartitionConvolver::multiplyPartitions(int partition, int step, int count, int sum,
+                                            float* const* targets, int offset, int groups,
+                                            bool* fresh) const {
     int routes = 1; // the most routes into one output
     for (int o = 0; o < _numOutputs; ++o) {
         int into = 0;

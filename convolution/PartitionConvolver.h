@@ -102,8 +102,8 @@ private:
     void collectPacked(const float* const* inputs, int offset, int position, int count);
     void multiplyAll();
     void mac(const float* a, const float* b, float* c, int groups, bool store) const;
-    bool multiplyRange(int output, int partition, int step, int count, int sum, float* c, int offset, int groups,
-                       bool store) const;
+    bool multiplyRange(int output, int partition, int step, int count, int sum, float* c, int offset,
+                       int groups, bool store) const;
     void multiplyPartitions(int partition, int step, int count, int sum, float* const* targets, int offset,
                             int groups, bool* fresh) const;
     void startPartition();
@@ -180,6 +180,6 @@ private:
     int32_t _spectraIRs = 0;
     int32_t _spectraSlots = 0;
     int32_t _spectraFloats = 0; // floats per input spectrum block
-    float* _scratch = nullptr; // time buffer for transforming impulse-response partitions and input pairs
+    float* _scratch = nullptr;  // time buffer for transforming impulse-response partitions and input pairs
     bool _outputRouted[kMaxChannels] = {};
 };

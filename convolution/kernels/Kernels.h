@@ -17,7 +17,8 @@ void macAVX(const float* a, const float* b, float* c, int groups, bool store);
 // products added one at a time in list order with the operations of the one-pair kernel beside it:
 // the result is bit for bit that of count calls of it (the first with `store`, the others adding),
 // but the sum stays in registers, so that c is read and written once.
-void macListPortable(const float* const* a, const float* const* b, int count, float* c, int groups, bool store);
+void macListPortable(const float* const* a, const float* const* b, int count, float* c, int groups,
+                     bool store);
 void macListSSE(const float* const* a, const float* const* b, int count, float* c, int groups, bool store);
 void macListAVX(const float* const* a, const float* const* b, int count, float* c, int groups, bool store);
 

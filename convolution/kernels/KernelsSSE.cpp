@@ -125,7 +125,8 @@ __attribute__((target("avx"))) void macAVX(const float* a, const float* b, float
 namespace {
 
 // The product of groups g and g+1 of a and b as macAVX forms it: eight real, eight imaginary parts.
-__attribute__((target("avx"))) inline void productAVX(const float* a, const float* b, __m256& re, __m256& im) {
+__attribute__((target("avx"))) inline void productAVX(const float* a, const float* b, __m256& re,
+                                                      __m256& im) {
     const __m256 a0 = _mm256_loadu_ps(a), a1 = _mm256_loadu_ps(a + 8);
     const __m256 b0 = _mm256_loadu_ps(b), b1 = _mm256_loadu_ps(b + 8);
     const __m256 ar = _mm256_permute2f128_ps(a0, a1, 0x20), ai = _mm256_permute2f128_ps(a0, a1, 0x31);
@@ -136,8 +137,8 @@ __attribute__((target("avx"))) inline void productAVX(const float* a, const floa
 
 } // namespace
 
-__attribute__((target("avx"))) void macListAVX(const float* const* a, const float* const* b, int count, float* c,
-                                               int groups, bool store) {
+__attribute__((target("avx"))) void macListAVX(const float* const* a, const float* const* b, int count,
+                                               float* c, int groups, bool store) {
     int g = 0;
     for (; g + 2 <= groups; g += 2, c += 16) {
         const int at = 8 * g;
