@@ -248,7 +248,9 @@ void BM_EvenCost(benchmark::State& state) {
     Convolver& conv = rig.conv;
     float** ins = rig.ins;
     float** outs = rig.outs;
-    for (int done = 0; done < 4 * 16384; done += block)
+    // Past the response's length, so that every delay-line slot has been written and the blocks
+    // timed do the whole steady work.
+    for (int done = 0; done < rig.seconds * rate + 4 * 16384; done += block)
         conv.process(true, block, ins, outs);
     const int blocks = 20 * rate / block;
     const int phases = std::max(1, 16384 / block);
