@@ -22,13 +22,6 @@ const bool kHasAVX = cpuHasAVX();
 // FFT length, in the units of fft::stepCost (the spectra mostly come from memory, not the cache).
 constexpr double kMacPerPoint = 0.4;
 
-// Products added per pass over an accumulator: with many more streams at once the prefetching
-// falls behind.
-constexpr int kListLength = 8;
-// Groups of bins multiplied for every output before the next ones, so that the input spectra's
-// share serving several outputs is still in the cache for the outputs after the first.
-constexpr int kTileGroups = 512;
-
 int floatsBytes(int floats) {
     return floats * static_cast<int>(sizeof(float));
 }
@@ -437,6 +430,18 @@ void PartitionConvolver::mac(const float* a, const float* b, float* c, int group
     }
 }
 
+void PartitionConvolver::multiplyAccumulate(int input, int ir, int output, int slot, int partition, int r0,
+                                            int r1) {
+    const bool first = _firstWrite[output][r0];
+    for (int r = r0; r <= r1; ++r)
+        _firstWrite[output][r] = false;
+    const int offset = r0 * (_fftLength / 4);
+    const int groups = (_fftLength / 32) * (r1 - r0 + 1) + (r1 == 3 ? 1 : 0);
+    const float* a = _inSpectra[input][slot] + offset;
+    const float* b = _irSpectra[ir][partition] + offset;
+    mac(a, b, _accumulate[output] + offset, groups, first);
+}
+
 void PartitionConvolver::multiplyUpTo(int qEnd, bool final) {
     const int n = _partitionCount;
     const int qStart = _quartersDone;
@@ -451,30 +456,20 @@ void PartitionConvolver::multiplyUpTo(int qEnd, bool final) {
         if (qStart > qEnd)
             return;
     }
-    // Quarter r of the spectrum meets the partitions from pStart (one later when r comes before
-    // the first quarter) to pEnd (one earlier when r comes after the last quarter); neighbouring
-    // quarters meeting the same partitions are multiplied together.
-    const int pStart = qStart / 4, pEnd = qEnd / 4;
-    const int quarterGroups = _fftLength / 32;
-    for (int r0 = 0; r0 < 4;) {
-        const int first = pStart + (r0 < qStart % 4 ? 1 : 0);
-        const int last = pEnd - (r0 > qEnd % 4 ? 1 : 0);
-        int r1 = r0;
-        while (r1 < 3 && pStart + (r1 + 1 < qStart % 4 ? 1 : 0) == first &&
-               pEnd - (r1 + 1 > qEnd % 4 ? 1 : 0) == last)
-            ++r1;
-        if (first <= last) {
-            bool fresh[kMaxChannels];
-            for (int o = 0; o < _numOutputs; ++o)
-                fresh[o] = _firstWrite[o][r0];
-            multiplyPartitions(n - 1 - first, -1, last - first + 1, _multiplyBase + n - 1, _accumulate,
-                               8 * r0 * quarterGroups, quarterGroups * (r1 - r0 + 1) + (r1 == 3 ? 1 : 0),
-                               fresh);
-            for (int o = 0; o < _numOutputs; ++o)
-                for (int r = r0; r <= r1; ++r)
-                    _firstWrite[o][r] = fresh[o];
-        }
-        r0 = r1 + 1;
+    // Partition by partition, so that an input spectrum serving several routes is read from
+    // memory once and then from the cache.
+    for (int p = qStart / 4; p <= qEnd / 4; ++p) {
+        const int r0 = p == qStart / 4 ? qStart % 4 : 0;
+        const int r1 = p == qEnd / 4 ? qEnd % 4 : 3;
+        const int slot = (_multiplyBase + 4 * n + p) % n;
+        if (!slotFilled(slot))
+            continue;
+        for (int i = 0; i < _numInputs; ++i)
+            for (int j = 0; j < _numIRs; ++j) {
+                const int o = _routing[i][j];
+                if (o >= 0)
+                    multiplyAccumulate(i, j, o, slot, n - 1 - p, r0, r1);
+            }
     }
     _quartersDone = qEnd + 1;
 }
@@ -699,13 +694,9 @@ void PartitionConvolver::collectBlock(const float* const* inputs, int offset, in
 void PartitionConvolver::transformInputsNow() {
     for (int pair = 0; pair < _inputPairs; ++pair) {
         const int a = 2 * pair, b = 2 * pair + 1;
-        if (b < _numInputs) {
-            // The separation and grouping in one pass, into the scratch buffer, which then takes
-            // the first input's place. The spectra are those forward2Packed leaves (the second's
-            // padding beyond bin N/2 is zero here, which no output reads).
-            fft::forward2PackedInto(_fftFloats, _inConvert[a], _scratch, _inConvert[b], _work, _twiddles);
-            std::swap(_scratch, _inConvert[a]);
-        } else
+        if (b < _numInputs)
+            fft::forward2Packed(_fftFloats, _inConvert[a], _inConvert[b], _work, _twiddles);
+        else
             fft::forward1(_fftFloats, _inConvert[a], _work, _twiddles);
     }
 }
@@ -720,92 +711,19 @@ void PartitionConvolver::transformOutputsNow() {
     }
 }
 
-// Adds output `output`'s products of `count` impulse-response partitions, from `partition` on in
-// steps of `step` (+1 or -1), to c over `groups` groups from float `offset` on, the first product
-// stored when `store`. Partition q meets the input spectrum in slot sum - q (modulo n); slots not
-// written since the line was silent are passed over. The products are added in that order, each
-// partition's in the order input, response, as one mac call each would add them, but several per
-// pass over c. Returns whether any product was added.
-bool PartitionConvolver::multiplyRange(int output, int partition, int step, int count, int sum, float* c,
-                                       int offset, int groups, bool store) const {
+void PartitionConvolver::multiplyAll() {
     const int n = _partitionCount;
-    const float* a[kListLength];
-    const float* b[kListLength];
-    int listed = 0;
-    bool wrote = false;
-    const auto flush = [&] {
-        const bool first = store && !wrote;
-        if (_useSSE == 1) {
-            if (kHasAVX)
-                kernels::macListAVX(a, b, listed, c + offset, groups, first);
-            else
-                kernels::macListSSE(a, b, listed, c + offset, groups, first);
-        } else if (_useSSE == 0) {
-            kernels::macListPortable(a, b, listed, c + offset, groups, first);
-        }
-        wrote = true;
-        listed = 0;
-    };
-    for (int k = 0; k < count; ++k, partition += step) {
-        const int slot = ((sum - partition) % n + n) % n;
+    for (int p = 0; p < n; ++p) {
+        const int slot = (3 * n - p + _delayHead - 1) % n;
         if (!slotFilled(slot))
             continue;
         for (int i = 0; i < _numInputs; ++i)
             for (int j = 0; j < _numIRs; ++j) {
-                if (_routing[i][j] != output)
-                    continue;
-                a[listed] = _inSpectra[i][slot] + offset;
-                b[listed] = _irSpectra[j][partition] + offset;
-                if (++listed == kListLength)
-                    flush();
+                const int o = _routing[i][j];
+                if (o >= 0)
+                    multiplyAccumulate(i, j, o, slot, p, 0, 3);
             }
     }
-    if (listed > 0)
-        flush();
-    return wrote;
-}
-
-// Partitions `partition`, `partition + step`, ... (count of them) with every output, into
-// targets[o] over `groups` groups from float `offset` on; fresh[o] tells that output's next
-// product to store, and is cleared once one is added. The partitions go in runs that fill one
-// list per output, and each run in tiles of bins over every output, so that an input spectrum
-// serving several outputs is read from memory once and then from the cache. Each output's
-// products are added in the order multiplyRange gives.
-void PartitionConvolver::multiplyPartitions(int partition, int step, int count, int sum,
-                                            float* const* targets, int offset, int groups,
-                                            bool* fresh) const {
-    int routes = 1; // the most routes into one output
-    for (int o = 0; o < _numOutputs; ++o) {
-        int into = 0;
-        for (int i = 0; i < _numInputs; ++i)
-            for (int j = 0; j < _numIRs; ++j)
-                into += _routing[i][j] == o ? 1 : 0;
-        routes = std::max(routes, into);
-    }
-    const int run = std::max(1, kListLength / routes);
-    for (int k = 0; k < count; k += run) {
-        const int m = std::min(run, count - k);
-        bool wrote[kMaxChannels] = {};
-        for (int g = 0; g < groups; g += kTileGroups)
-            for (int o = 0; o < _numOutputs; ++o)
-                wrote[o] = multiplyRange(o, partition + k * step, step, m, sum, targets[o], offset + 8 * g,
-                                         std::min(kTileGroups, groups - g), fresh[o]) ||
-                           wrote[o];
-        for (int o = 0; o < _numOutputs; ++o)
-            fresh[o] = fresh[o] && !wrote[o];
-    }
-}
-
-void PartitionConvolver::multiplyAll() {
-    // Partition q meets the spectrum q slots before the newest, which is just before the head.
-    bool fresh[kMaxChannels];
-    for (int o = 0; o < _numOutputs; ++o)
-        fresh[o] = _firstWrite[o][0];
-    multiplyPartitions(0, 1, _partitionCount, _delayHead - 1, _accumulate, 0, _fftLength / 8 + 1, fresh);
-    for (int o = 0; o < _numOutputs; ++o)
-        if (!fresh[o])
-            for (bool& f : _firstWrite[o])
-                f = false;
     _quartersDone = _quarterCount;
     finishAccumulation();
     _quartersDone = 0;
@@ -831,16 +749,25 @@ void PartitionConvolver::writeBlockOutput(bool replace, float** outputs, int off
 // A partition that does not arrive whole: the older partitions' sum is formed now, once; the
 // last completed partition's result becomes the overlap, and the collecting buffer starts empty.
 void PartitionConvolver::startPartition() {
+    const int n = _partitionCount;
+    const int groups = _fftLength / 8 + 1;
     for (bool& w : _olderWritten)
         w = false;
     // Partition p meets the input p partitions back; the current partition will take the slot at
     // the delay head, so that one is p slots before it.
-    bool fresh[kMaxChannels];
-    for (bool& f : fresh)
-        f = true;
-    multiplyPartitions(1, 1, _partitionCount - 1, _delayHead, _olderSum, 0, _fftLength / 8 + 1, fresh);
-    for (int o = 0; o < _numOutputs; ++o)
-        _olderWritten[o] = !fresh[o];
+    for (int p = 1; p < n; ++p) {
+        const int slot = (_delayHead - p + n) % n;
+        if (!slotFilled(slot))
+            continue;
+        for (int i = 0; i < _numInputs; ++i)
+            for (int j = 0; j < _numIRs; ++j) {
+                const int o = _routing[i][j];
+                if (o < 0)
+                    continue;
+                mac(_inSpectra[i][slot], _irSpectra[j][p], _olderSum[o], groups, !_olderWritten[o]);
+                _olderWritten[o] = true;
+            }
+    }
     for (int o = 0; o < kMaxChannels; ++o)
         std::swap(_previous[o], _newest[o]);
     for (int i = 0; i < _numInputs; i += 2)

@@ -80,6 +80,7 @@ private:
     void advance(int position);
     void startSchedule();
     void multiplyUpTo(int qEnd, bool final);
+    void multiplyAccumulate(int input, int ir, int output, int slot, int partition, int r0, int r1);
     void forwardStep(int d);
     void inverseStep(int d);
     void completionPart(int position);
@@ -102,10 +103,6 @@ private:
     void collectPacked(const float* const* inputs, int offset, int position, int count);
     void multiplyAll();
     void mac(const float* a, const float* b, float* c, int groups, bool store) const;
-    bool multiplyRange(int output, int partition, int step, int count, int sum, float* c, int offset,
-                       int groups, bool store) const;
-    void multiplyPartitions(int partition, int step, int count, int sum, float* const* targets, int offset,
-                            int groups, bool* fresh) const;
     void startPartition();
     void extendPartition(const float* const* inputs, int offset, int count);
     void writeBlockOutput(bool replace, float** outputs, int offset, int position, int count);
@@ -180,6 +177,6 @@ private:
     int32_t _spectraIRs = 0;
     int32_t _spectraSlots = 0;
     int32_t _spectraFloats = 0; // floats per input spectrum block
-    float* _scratch = nullptr;  // time buffer for transforming impulse-response partitions and input pairs
+    float* _scratch = nullptr; // time buffer for transforming impulse-response partitions
     bool _outputRouted[kMaxChannels] = {};
 };
