@@ -3,7 +3,9 @@
 //
 //   bench_convolution --benchmark_filter=Convolver   (counters: cpu_per_audio_s, max_over_mean)
 //   bench_convolution --benchmark_filter=PartialBlocks   (counters: partial_over_full)
-//   bench_convolution --benchmark_filter=EvenCost        (counters: p999_over_median; stderr: histogram)
+//   bench_convolution --benchmark_filter=EvenCost        (counters: p999_over_median,
+//                                                        replay_p999_over_median; stderr: histogram)
+//   bench_convolution --benchmark_filter=MachineGaps     (the machine's own interruptions)
 //   bench_convolution --benchmark_filter=FFT
 //   bench_convolution --benchmark_filter=HandOver        (a forced init as the engine's Switch step makes it)
 #include "Convolver.h"
@@ -231,35 +233,38 @@ struct EvenCostRig {
 };
 
 // Evenness of the cost per block (args: response seconds, sample rate, block, true stereo), latency
-// 0: each iteration runs 20 s of audio and times every block in thread CPU time, which time
-// slices given to other processes do not inflate. Counters: the 99.9th percentile and the largest
-// block against the median block, the same for wall-clock time, and the largest median at one
-// block position within the tail's FFT length against the median block (the schedule's own peak,
-// which load on the machine barely moves). The first iteration also
-// prints to stderr a histogram of block time over the median and the median time of each block
-// position within the tail stage's FFT length, which shows the stage work behind a peak.
+// 0. Each iteration sets the convolver up afresh, plays longer than the response (every delay-line
+// slot written), untimed, and then times 20 s of audio block by block in thread CPU time, which
+// time slices given to other processes do not inflate. So every iteration replays the same
+// blocks from the same state. Counters: the 99.9th percentile and the largest block against the
+// median block, the same for wall-clock time; the same two for each block's smallest time over
+// the iterations (`replay_`), which leaves out the machine's interruptions, as one rarely hits the
+// same block in every replay; and the largest median at one block position within the tail's FFT
+// length against the median block (the schedule's own peak). The first iteration also prints to
+// stderr a histogram of block time over the median and the median time of each block position
+// within the tail stage's FFT length, which shows the stage work behind a peak.
 void BM_EvenCost(benchmark::State& state) {
     EvenCostRig rig(state);
-    if (!rig.init()) {
-        state.SkipWithError("init failed");
-        return;
-    }
     const int rate = rig.rate, block = rig.block;
     Convolver& conv = rig.conv;
     float** ins = rig.ins;
     float** outs = rig.outs;
-    // Past the response's length, so that every delay-line slot has been written and the blocks
-    // timed do the whole steady work.
-    for (int done = 0; done < rig.seconds * rate + 4 * 16384; done += block)
-        conv.process(true, block, ins, outs);
     const int blocks = 20 * rate / block;
     const int phases = std::max(1, 16384 / block);
-    std::vector<double> cpu(blocks), wall(blocks);
+    std::vector<double> cpu(blocks), wall(blocks), replay(blocks, 1e9);
     std::vector<double> allCpu, allWall;
     std::vector<std::vector<double>> byPosition(phases);
-    long blockIndex = 0;
     bool printed = false;
     for (auto _ : state) {
+        state.PauseTiming();
+        const bool ready = rig.init();
+        for (int done = 0; ready && done < rig.seconds * rate + 4 * 16384; done += block)
+            conv.process(true, block, ins, outs);
+        state.ResumeTiming();
+        if (!ready) {
+            state.SkipWithError("init failed");
+            return;
+        }
         for (int b = 0; b < blocks; ++b) {
             const auto w0 = std::chrono::steady_clock::now();
             const double c0 = threadCpuSeconds();
@@ -268,9 +273,10 @@ void BM_EvenCost(benchmark::State& state) {
             wall[b] = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
         }
         benchmark::DoNotOptimize(rig.out0.data());
-        for (int b = 0; b < blocks; ++b)
-            byPosition[(blockIndex + b) % phases].push_back(cpu[b]);
-        blockIndex += blocks;
+        for (int b = 0; b < blocks; ++b) {
+            byPosition[b % phases].push_back(cpu[b]);
+            replay[b] = std::min(replay[b], cpu[b]);
+        }
         allCpu.insert(allCpu.end(), cpu.begin(), cpu.end());
         allWall.insert(allWall.end(), wall.begin(), wall.end());
         if (!printed) {
@@ -308,9 +314,10 @@ void BM_EvenCost(benchmark::State& state) {
         largest = v.back() / median;
         return median;
     };
-    double p999 = 0, largest = 0, wallP999 = 0, wallLargest = 0;
+    double p999 = 0, largest = 0, wallP999 = 0, wallLargest = 0, replayP999 = 0, replayLargest = 0;
     const double median = ratios(allCpu, p999, largest);
     ratios(allWall, wallP999, wallLargest);
+    ratios(replay, replayP999, replayLargest);
     // The stage schedule repeats with the tail's FFT length: the median at each position in it is
     // the cost of that position without the machine's random disturbances.
     double peak = 0;
@@ -324,6 +331,8 @@ void BM_EvenCost(benchmark::State& state) {
     state.counters["max_over_median"] = largest;
     state.counters["wall_p999_over_median"] = wallP999;
     state.counters["wall_max_over_median"] = wallLargest;
+    state.counters["replay_p999_over_median"] = replayP999;
+    state.counters["replay_max_over_median"] = replayLargest;
     state.SetLabel(rig.label());
 }
 // The blocks right after a set-up or reset, against the median block of a convolver that has
@@ -403,8 +412,35 @@ BENCHMARK(BM_EvenCost)
     ->Args({10, 96000, 1024, 1})
     ->Args({3, 176400, 64, 0})
     ->Args({3, 176400, 64, 1})
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
+
+// The machine's own interruptions, against which the block times above are read: a thread that
+// only reads the clock sees every stretch it did not run as a gap between two readings. Counters:
+// gaps of more than 5 us per second, their mean and largest length, and the share of the time lost.
+void BM_MachineGaps(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    double gaps = 0, lost = 0, largest = 0, elapsed = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        auto last = start;
+        for (auto now = start; now - start < std::chrono::milliseconds(200); now = Clock::now()) {
+            const double gap = std::chrono::duration<double>(now - last).count();
+            if (gap > 5e-6) {
+                gaps += 1;
+                lost += gap;
+                largest = std::max(largest, gap);
+            }
+            last = now;
+        }
+        elapsed += std::chrono::duration<double>(last - start).count();
+    }
+    state.counters["gaps_per_s"] = gaps / elapsed;
+    state.counters["mean_gap_us"] = gaps > 0 ? 1e6 * lost / gaps : 0.0;
+    state.counters["largest_gap_us"] = 1e6 * largest;
+    state.counters["lost_share"] = lost / elapsed;
+}
+BENCHMARK(BM_MachineGaps)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // A forced init with a new 4-channel response over one that played, as the engine's Switch step
 // makes it (block 512, true stereo): args response seconds, sample rate, latency exponent.
