@@ -22,6 +22,13 @@ const bool kHasAVX = cpuHasAVX();
 // FFT length, in the units of fft::stepCost (the spectra mostly come from memory, not the cache).
 constexpr double kMacPerPoint = 0.4;
 
+// Products added per pass over an accumulator: with many more streams at once the prefetching
+// falls behind.
+constexpr int kListLength = 8;
+// Groups of bins multiplied for every output before the next ones, so that the input spectra's
+// share serving several outputs is still in the cache for the outputs after the first.
+constexpr int kTileGroups = 512;
+
 int floatsBytes(int floats) {
     return floats * static_cast<int>(sizeof(float));
 }
@@ -285,6 +292,19 @@ void PartitionConvolver::buildRouting(int routingMode) {
         for (int j = 0; j < kMaxChannels; ++j)
             if (_routing[i][j] >= 0 && _routing[i][j] < _numOutputs)
                 _outputRouted[_routing[i][j]] = true;
+    // Each output's routes in the order the products are added: by input, then response.
+    _mostRoutes = 0;
+    for (int o = 0; o < kMaxChannels; ++o) {
+        _routeCount[o] = 0;
+        for (int i = 0; i < _numInputs; ++i)
+            for (int j = 0; j < _numIRs; ++j)
+                if (_routing[i][j] == o) {
+                    _routeInput[o][_routeCount[o]] = static_cast<int8_t>(i);
+                    _routeIR[o][_routeCount[o]] = static_cast<int8_t>(j);
+                    ++_routeCount[o];
+                }
+        _mostRoutes = std::max(_mostRoutes, _routeCount[o]);
+    }
 }
 
 bool PartitionConvolver::setIRLength(int samples, IRSpectra spectra) {
@@ -694,9 +714,13 @@ void PartitionConvolver::collectBlock(const float* const* inputs, int offset, in
 void PartitionConvolver::transformInputsNow() {
     for (int pair = 0; pair < _inputPairs; ++pair) {
         const int a = 2 * pair, b = 2 * pair + 1;
-        if (b < _numInputs)
-            fft::forward2Packed(_fftFloats, _inConvert[a], _inConvert[b], _work, _twiddles);
-        else
+        if (b < _numInputs) {
+            // The separation and grouping in one pass, into the scratch buffer, which then takes
+            // the first input's place. The spectra are those forward2Packed leaves (the second's
+            // padding beyond bin N/2 is zero here, which no output reads).
+            fft::forward2PackedInto(_fftFloats, _inConvert[a], _scratch, _inConvert[b], _work, _twiddles);
+            std::swap(_scratch, _inConvert[a]);
+        } else
             fft::forward1(_fftFloats, _inConvert[a], _work, _twiddles);
     }
 }
@@ -711,19 +735,81 @@ void PartitionConvolver::transformOutputsNow() {
     }
 }
 
-void PartitionConvolver::multiplyAll() {
+// Adds output `output`'s products of `count` impulse-response partitions, from `partition` on in
+// steps of `step` (+1 or -1), to c over `groups` groups from float `offset` on, the first product
+// stored when `store`. Partition q meets the input spectrum in slot sum - q (modulo n); slots not
+// written since the line was silent are passed over. The products are added in that order, each
+// partition's in the order input, response, as one mac call each would add them, but several per
+// pass over c. Returns whether any product was added.
+bool PartitionConvolver::multiplyRange(int output, int partition, int step, int count, int sum, float* c,
+                                       int offset, int groups, bool store) const {
     const int n = _partitionCount;
-    for (int p = 0; p < n; ++p) {
-        const int slot = (3 * n - p + _delayHead - 1) % n;
+    const float* a[kListLength];
+    const float* b[kListLength];
+    int listed = 0;
+    bool wrote = false;
+    const auto flush = [&] {
+        const bool first = store && !wrote;
+        if (_useSSE == 1) {
+            if (kHasAVX)
+                kernels::macListAVX(a, b, listed, c + offset, groups, first);
+            else
+                kernels::macListSSE(a, b, listed, c + offset, groups, first);
+        } else if (_useSSE == 0) {
+            kernels::macListPortable(a, b, listed, c + offset, groups, first);
+        }
+        wrote = true;
+        listed = 0;
+    };
+    for (int k = 0; k < count; ++k, partition += step) {
+        const int slot = ((sum - partition) % n + n) % n;
         if (!slotFilled(slot))
             continue;
-        for (int i = 0; i < _numInputs; ++i)
-            for (int j = 0; j < _numIRs; ++j) {
-                const int o = _routing[i][j];
-                if (o >= 0)
-                    multiplyAccumulate(i, j, o, slot, p, 0, 3);
-            }
+        for (int r = 0; r < _routeCount[output]; ++r) {
+            a[listed] = _inSpectra[_routeInput[output][r]][slot] + offset;
+            b[listed] = _irSpectra[_routeIR[output][r]][partition] + offset;
+            if (++listed == kListLength)
+                flush();
+        }
     }
+    if (listed > 0)
+        flush();
+    return wrote;
+}
+
+// Partitions `partition`, `partition + step`, ... (count of them) with every output, into
+// targets[o] over `groups` groups from float `offset` on; fresh[o] tells that output's next
+// product to store, and is cleared once one is added. The partitions go in runs that fill one
+// list per output, and each run in tiles of bins over every output, so that an input spectrum
+// serving several outputs is read from memory once and then from the cache. Each output's
+// products are added in the order multiplyRange gives.
+void PartitionConvolver::multiplyPartitions(int partition, int step, int count, int sum,
+                                            float* const* targets, int offset, int groups,
+                                            bool* fresh) const {
+    const int run = std::max(1, kListLength / std::max(1, _mostRoutes));
+    for (int k = 0; k < count; k += run) {
+        const int m = std::min(run, count - k);
+        bool wrote[kMaxChannels] = {};
+        for (int g = 0; g < groups; g += kTileGroups)
+            for (int o = 0; o < _numOutputs; ++o)
+                wrote[o] = multiplyRange(o, partition + k * step, step, m, sum, targets[o], offset + 8 * g,
+                                         std::min(kTileGroups, groups - g), fresh[o]) ||
+                           wrote[o];
+        for (int o = 0; o < _numOutputs; ++o)
+            fresh[o] = fresh[o] && !wrote[o];
+    }
+}
+
+void PartitionConvolver::multiplyAll() {
+    // Partition q meets the spectrum q slots before the newest, which is just before the head.
+    bool fresh[kMaxChannels];
+    for (int o = 0; o < _numOutputs; ++o)
+        fresh[o] = _firstWrite[o][0];
+    multiplyPartitions(0, 1, _partitionCount, _delayHead - 1, _accumulate, 0, _fftLength / 8 + 1, fresh);
+    for (int o = 0; o < _numOutputs; ++o)
+        if (!fresh[o])
+            for (bool& f : _firstWrite[o])
+                f = false;
     _quartersDone = _quarterCount;
     finishAccumulation();
     _quartersDone = 0;
@@ -749,25 +835,16 @@ void PartitionConvolver::writeBlockOutput(bool replace, float** outputs, int off
 // A partition that does not arrive whole: the older partitions' sum is formed now, once; the
 // last completed partition's result becomes the overlap, and the collecting buffer starts empty.
 void PartitionConvolver::startPartition() {
-    const int n = _partitionCount;
-    const int groups = _fftLength / 8 + 1;
     for (bool& w : _olderWritten)
         w = false;
     // Partition p meets the input p partitions back; the current partition will take the slot at
     // the delay head, so that one is p slots before it.
-    for (int p = 1; p < n; ++p) {
-        const int slot = (_delayHead - p + n) % n;
-        if (!slotFilled(slot))
-            continue;
-        for (int i = 0; i < _numInputs; ++i)
-            for (int j = 0; j < _numIRs; ++j) {
-                const int o = _routing[i][j];
-                if (o < 0)
-                    continue;
-                mac(_inSpectra[i][slot], _irSpectra[j][p], _olderSum[o], groups, !_olderWritten[o]);
-                _olderWritten[o] = true;
-            }
-    }
+    bool fresh[kMaxChannels];
+    for (bool& f : fresh)
+        f = true;
+    multiplyPartitions(1, 1, _partitionCount - 1, _delayHead, _olderSum, 0, _fftLength / 8 + 1, fresh);
+    for (int o = 0; o < _numOutputs; ++o)
+        _olderWritten[o] = !fresh[o];
     for (int o = 0; o < kMaxChannels; ++o)
         std::swap(_previous[o], _newest[o]);
     for (int i = 0; i < _numInputs; i += 2)

@@ -103,6 +103,10 @@ private:
     void collectPacked(const float* const* inputs, int offset, int position, int count);
     void multiplyAll();
     void mac(const float* a, const float* b, float* c, int groups, bool store) const;
+    bool multiplyRange(int output, int partition, int step, int count, int sum, float* c, int offset,
+                       int groups, bool store) const;
+    void multiplyPartitions(int partition, int step, int count, int sum, float* const* targets, int offset,
+                            int groups, bool* fresh) const;
     void startPartition();
     void extendPartition(const float* const* inputs, int offset, int count);
     void writeBlockOutput(bool replace, float** outputs, int offset, int position, int count);
@@ -177,6 +181,11 @@ private:
     int32_t _spectraIRs = 0;
     int32_t _spectraSlots = 0;
     int32_t _spectraFloats = 0; // floats per input spectrum block
-    float* _scratch = nullptr; // time buffer for transforming impulse-response partitions
+    float* _scratch = nullptr;  // time buffer for transforming impulse-response partitions and input pairs
     bool _outputRouted[kMaxChannels] = {};
+    // The routes into each output (input and response), in the order their products are added.
+    int8_t _routeInput[kMaxChannels][kMaxChannels * kMaxChannels] = {};
+    int8_t _routeIR[kMaxChannels][kMaxChannels * kMaxChannels] = {};
+    int32_t _routeCount[kMaxChannels] = {};
+    int32_t _mostRoutes = 0;
 };

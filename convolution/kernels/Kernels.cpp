@@ -45,6 +45,34 @@ void macPortable(const float* a, const float* b, float* c, int groups, bool stor
     }
 }
 
+void macListPortable(const float* const* a, const float* const* b, int count, float* c, int groups,
+                     bool store) {
+    for (int g = 0; g < groups; ++g) {
+        const int at = 8 * g;
+        float* cg = c + at;
+        for (int t = 0; t < 4; ++t) {
+            float re = store ? 0.0f : cg[t], im = store ? 0.0f : cg[t + 4];
+            for (int k = 0; k < count; ++k) {
+                const float* x = a[k] + at;
+                const float* y = b[k] + at;
+                const double ar = x[t], ai = x[t + 4], br = y[t], bi = y[t + 4];
+                const double pr = ar * br - ai * bi;
+                const double pi = ar * bi + ai * br;
+                // The first product of a store is rounded on its own, as macGroup stores it.
+                if (store && k == 0) {
+                    re = static_cast<float>(pr);
+                    im = static_cast<float>(pi);
+                } else {
+                    re = static_cast<float>(re + pr);
+                    im = static_cast<float>(im + pi);
+                }
+            }
+            cg[t] = re;
+            cg[t + 4] = im;
+        }
+    }
+}
+
 #ifdef __SSE2__
 namespace {
 

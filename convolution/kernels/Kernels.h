@@ -13,6 +13,15 @@ void macSSE(const float* a, const float* b, float* c, int groups, bool store);
 // The same eight bins at a time with AVX; only call when cpuHasAVX().
 void macAVX(const float* a, const float* b, float* c, int groups, bool store);
 
+// c := (store) or += a[0] x b[0] + a[1] x b[1] + ... + a[count-1] x b[count-1], count >= 1, the
+// products added one at a time in list order with the operations of the one-pair kernel beside it:
+// the result is bit for bit that of count calls of it (the first with `store`, the others adding),
+// but the sum stays in registers, so that c is read and written once.
+void macListPortable(const float* const* a, const float* const* b, int count, float* c, int groups,
+                     bool store);
+void macListSSE(const float* const* a, const float* const* b, int count, float* c, int groups, bool store);
+void macListAVX(const float* const* a, const float* const* b, int count, float* c, int groups, bool store);
+
 // Complex points position..position+count-1 of buffer := (in[k], 0); points half+position.. := 0.
 void collectInput(float* buffer, int half, int position, int count, const float* in);
 // Complex points position..position+count-1 of buffer := (inA[k], inB[k]); points half+position..

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <random>
 #include <string>
@@ -604,6 +606,65 @@ TEST(Convolver, AverageGainAndNormalisation) {
     ASSERT_EQ(conv.init(2, 2, 2, 64, 2, 100, ch, true, true, 0), 0);
     // All-zero channel: 1.7 / 0.0001; single pulse of 0.5: 1^(5/12) x 1.7 / 0.5.
     EXPECT_NEAR(conv.averageGain(), (17000.0f + 3.4f) / 2, 0.01);
+}
+
+// Fingerprints of the outputs over a table of set-ups (stereo and true stereo, both kernels, the
+// middle stage, a fixed latency, hosts sending whole, shorter and irregular blocks), taken from the
+// convolver when each spectrum product was its own pass over the accumulator. The products may be
+// grouped differently for speed, but each output value must come out bit for bit as before.
+TEST(Convolver, OutputBitsStayAsTheyWere) {
+    struct Setup {
+        int irs, routing, block, length, latency;
+        bool sse;
+        std::vector<int> hostBlocks; // cycled through; empty means whole declared blocks
+        uint64_t fingerprint;
+    };
+    const Setup setups[] = {
+        {2, 2, 1024, 41060, 0, true, {}, 10206660996771455121ull},
+        {4, 3, 1024, 41060, 0, true, {}, 1626514046234912042ull},
+        {2, 2, 1024, 41060, 0, false, {}, 12406179909584693826ull},
+        {4, 3, 1024, 41060, 0, false, {1024, 300, 724, 1000, 1, 23}, 17245687422328656693ull},
+        {4, 3, 512, 60000, 0, true, {300}, 17152188872285348735ull},
+        {2, 2, 64, 30000, 0, true, {64, 37, 27}, 2887727112844401225ull},
+        {2, 2, 256, 50000, 11, true, {}, 17662022579711600697ull},
+    };
+    for (size_t s = 0; s < std::size(setups); ++s) {
+        const Setup& u = setups[s];
+        std::vector<std::vector<float>> ir;
+        for (int c = 0; c < u.irs; ++c) {
+            ir.push_back(noise(1, u.length, 40 + static_cast<unsigned>(c))[0]);
+            for (int k = 0; k < u.length; ++k)
+                ir.back()[k] *= std::exp(-3.0f * static_cast<float>(k) / static_cast<float>(u.length));
+        }
+        std::vector<const float*> ch;
+        for (const auto& v : ir)
+            ch.push_back(v.data());
+        Convolver conv;
+        ASSERT_EQ(conv.init(2, u.irs, 2, u.block, u.routing, u.length, ch.data(), u.sse, true, u.latency), 0);
+        const int frames = u.length + 3 * kTail;
+        const auto x = noise(2, frames, 7);
+        std::vector<float> y0(frames), y1(frames);
+        size_t next = 0;
+        for (int pos = 0; pos < frames;) {
+            int n = u.hostBlocks.empty() ? u.block : u.hostBlocks[next++ % u.hostBlocks.size()];
+            n = std::min(n, frames - pos);
+            float* in[2] = {const_cast<float*>(x[0].data()) + pos, const_cast<float*>(x[1].data()) + pos};
+            float* out[2] = {y0.data() + pos, y1.data() + pos};
+            conv.process(true, n, in, out);
+            pos += n;
+        }
+        uint64_t hash = 1469598103934665603ull; // FNV-1a over the output bits
+        for (const auto* y : {&y0, &y1})
+            for (float v : *y) {
+                uint32_t bits;
+                std::memcpy(&bits, &v, sizeof bits);
+                for (int byte = 0; byte < 4; ++byte) {
+                    hash ^= (bits >> (8 * byte)) & 0xffu;
+                    hash *= 1099511628211ull;
+                }
+            }
+        EXPECT_EQ(hash, u.fingerprint) << "set-up " << s;
+    }
 }
 
 } // namespace

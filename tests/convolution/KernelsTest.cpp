@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -120,6 +121,51 @@ TEST(Kernels, MultiplyAccumulateVariantsAgree) {
     if (results.size() == 3) {
         EXPECT_EQ(results[1], results[2]); // same single-precision operations
     }
+}
+
+using MacListFn = void (*)(const float* const*, const float* const*, int, float*, int, bool);
+
+// The list kernels against their one-pair kernels called once per product (the first storing
+// when asked): bit for bit, for every list length 1..17, group counts that are odd, short or
+// longer than the prefetch distance, storing and adding onto earlier contents.
+TEST(Kernels, MultiplyAccumulateListsEqualRepeatedSingleCalls) {
+    struct Path {
+        const char* name;
+        MacFn single;
+        MacListFn list;
+    };
+    std::vector<Path> paths = {{"portable", kernels::macPortable, kernels::macListPortable},
+                               {"SSE", kernels::macSSE, kernels::macListSSE}};
+    if (cpuHasAVX())
+        paths.push_back({"AVX", kernels::macAVX, kernels::macListAVX});
+    constexpr int kMaxList = 17, kMaxGroups = 41;
+    constexpr int kFloats = 8 * kMaxGroups;
+    AlignedBuffer spectra(2 * kMaxList * kFloats);
+    fillRandom(spectra.data, 2 * kMaxList * kFloats, 100);
+    const auto a = [&](int k) { return spectra.data + k * kFloats; };
+    const auto b = [&](int k) { return spectra.data + (kMaxList + k) * kFloats; };
+    AlignedBuffer expected(kFloats), actual(kFloats);
+    for (const Path& path : paths)
+        for (int groups : {1, 2, 3, 4, 7, 8, 41})
+            for (int count = 1; count <= kMaxList; ++count)
+                for (bool store : {true, false}) {
+                    SCOPED_TRACE(std::string(path.name) + " groups " + std::to_string(groups) + " count " +
+                                 std::to_string(count) + (store ? " store" : " add"));
+                    // Earlier contents, in both buffers alike, beyond the groups too.
+                    fillRandom(expected.data, kFloats, 300 + count);
+                    fillRandom(actual.data, kFloats, 300 + count);
+                    const float* as[kMaxList];
+                    const float* bs[kMaxList];
+                    for (int k = 0; k < count; ++k) {
+                        // Not in storage order, so that the list order is what counts.
+                        const int pick = (5 * k + count) % kMaxList;
+                        as[k] = a(pick);
+                        bs[k] = b((pick + 3) % kMaxList);
+                        path.single(as[k], bs[k], expected.data, groups, store && k == 0);
+                    }
+                    path.list(as, bs, count, actual.data, groups, store);
+                    ASSERT_EQ(std::memcmp(expected.data, actual.data, sizeof(float) * kFloats), 0);
+                }
 }
 
 TEST(Kernels, TransferKernels) {
