@@ -286,13 +286,8 @@ void PartitionConvolver::buildRouting(int routingMode) {
         for (int j = 0; j < kMaxChannels; ++j)
             if (i >= _numInputs || j >= _numIRs)
                 _routing[i][j] = -1;
-    for (bool& r : _outputRouted)
-        r = false;
-    for (int i = 0; i < kMaxChannels; ++i)
-        for (int j = 0; j < kMaxChannels; ++j)
-            if (_routing[i][j] >= 0 && _routing[i][j] < _numOutputs)
-                _outputRouted[_routing[i][j]] = true;
-    // Each output's routes in the order the products are added: by input, then response.
+    // Each output's routes in the order the products are added: by input, then response. An
+    // output without any is silence.
     _mostRoutes = 0;
     for (int o = 0; o < kMaxChannels; ++o) {
         _routeCount[o] = 0;
@@ -668,7 +663,7 @@ void PartitionConvolver::spread(bool replace, int frames, float** inputs, float*
         collectPacked(inputs, offset, _position, c);
         if (outputs)
             for (int o = 0; o < _numOutputs; ++o) {
-                if (_outputRouted[o])
+                if (_routeCount[o] > 0)
                     kernels::spreadOutput(outputs[o] + offset, _newest[o], _previous[o], _half, _position, c,
                                           _scale, replace);
                 else if (replace)
@@ -821,7 +816,7 @@ void PartitionConvolver::writeBlockOutput(bool replace, float** outputs, int off
     for (int o = 0; o < _numOutputs; ++o) {
         // An output without a route is silence; it shares a transform with its pair's other
         // output, whose rounding it would otherwise carry at a very low level.
-        if (!_outputRouted[o]) {
+        if (_routeCount[o] == 0) {
             if (replace)
                 kernels::clearBuffer(outputs[o] + offset, count);
             continue;

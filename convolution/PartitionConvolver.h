@@ -182,7 +182,6 @@ private:
     int32_t _spectraSlots = 0;
     int32_t _spectraFloats = 0; // floats per input spectrum block
     float* _scratch = nullptr;  // time buffer for transforming impulse-response partitions and input pairs
-    bool _outputRouted[kMaxChannels] = {};
     // The routes into each output (input and response), in the order their products are added.
     int8_t _routeInput[kMaxChannels][kMaxChannels * kMaxChannels] = {};
     int8_t _routeIR[kMaxChannels][kMaxChannels * kMaxChannels] = {};
